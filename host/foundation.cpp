@@ -1,0 +1,231 @@
+#include "host/foundation.h"
+
+#include <algorithm>
+
+#include "host/process.h"
+#include "host/world.h"
+
+namespace host {
+
+namespace sels {
+Sel alloc() { return sel("alloc"); }
+Sel init() { return sel("init"); }
+Sel scheduledTimer() { return sel("scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:"); }
+Sel invalidate() { return sel("invalidate"); }
+Sel performAfterDelay() { return sel("performSelector:withObject:afterDelay:"); }
+Sel cancelPrevious() { return sel("cancelPreviousPerformRequestsWithTarget:selector:object:"); }
+Sel respondsToSelector() { return sel("respondsToSelector:"); }
+Sel isKindOfClass() { return sel("isKindOfClass:"); }
+}  // namespace sels
+
+namespace {
+
+// Pending performSelector:withObject:afterDelay: requests of one process.
+struct PerformRequest {
+  uint64_t event;
+  Id target;
+  Sel selector;
+  Id object;
+};
+
+struct ProcessPlatform {
+  std::vector<PerformRequest> performs;
+  Id device = nullptr;
+  Id screen = nullptr;
+  Id fileManager = nullptr;
+  Id application = nullptr;
+};
+
+ProcessPlatform& platformOf(Process& p) {
+  if (!p.platform) p.platform = std::make_shared<ProcessPlatform>();
+  return *static_cast<ProcessPlatform*>(p.platform.get());
+}
+
+void defineNSObject(Process& p) {
+  Runtime& rt = p.runtime();
+  Class* o = rt.defineClass("NSObject", nullptr);
+  Class* meta = o->isa();
+  defineMethod<Id()>(meta, "alloc", [&rt](Id self, Sel) {
+    return rt.createInstance(static_cast<Class*>(self));
+  });
+  defineMethod<Id()>(o, "init", [](Id self, Sel) { return self; });
+  defineMethod<Id()>(o, "retain", [](Id self, Sel) {
+    self->retain();
+    return self;
+  });
+  defineMethod<void()>(o, "release", [](Id self, Sel) { self->release(); });
+  defineMethod<bool(Sel)>(o, "respondsToSelector:", [](Id self, Sel, Sel s) {
+    return self->isa()->lookup(s) != nullptr;
+  });
+  defineMethod<bool(Id)>(o, "isKindOfClass:", [](Id self, Sel, Id cls) {
+    return cls && self->isa()->isSubclassOf(static_cast<Class*>(cls));
+  });
+  defineMethod<void(Sel, Id, double)>(
+      o, "performSelector:withObject:afterDelay:", [&p](Id self, Sel, Sel s, Id object, double delay) {
+        ProcessPlatform& pp = platformOf(p);
+        auto fire = std::make_shared<uint64_t>(0);
+        *fire = p.world().schedule(p, p.world().now_ns() + secondsToNs(delay), nullptr, [&p, self, s, object, fire] {
+          auto& list = platformOf(p).performs;
+          list.erase(std::remove_if(list.begin(), list.end(),
+                                    [&](const PerformRequest& r) { return r.event == *fire; }),
+                     list.end());
+          send<void(Id)>(self, s, object);
+        });
+        pp.performs.push_back(PerformRequest{*fire, self, s, object});
+      });
+  defineMethod<void(Id, Sel, Id)>(
+      meta, "cancelPreviousPerformRequestsWithTarget:selector:object:",
+      [&p](Id, Sel, Id target, Sel s, Id object) {
+        auto& list = platformOf(p).performs;
+        for (const auto& r : list)
+          if (r.target == target && r.selector == s && r.object == object) p.world().cancel(r.event);
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const PerformRequest& r) {
+                                    return r.target == target && r.selector == s && r.object == object;
+                                  }),
+                   list.end());
+      });
+}
+
+void defineCollections(Runtime& rt) {
+  Class* ns = rt.getClass("NSObject");
+  Class* arr = rt.defineClass("NSArray", ns);
+  arr->setFactory([](Class* c) { return std::make_unique<ArrayObject>(c); });
+  defineMethod<uint64_t()>(arr, "count", [](Id self, Sel) {
+    return uint64_t(static_cast<ArrayObject*>(self)->items.size());
+  });
+  defineMethod<Id(uint64_t)>(arr, "objectAtIndex:", [](Id self, Sel, uint64_t i) {
+    return static_cast<ArrayObject*>(self)->items.at(i);
+  });
+  Class* ht = rt.defineClass("NSHashTable", ns);
+  ht->setFactory([](Class* c) { return std::make_unique<HashTableObject>(c); });
+  defineMethod<Id()>(ht, "allObjects", [](Id self, Sel) {
+    return makeArray(static_cast<HashTableObject*>(self)->items);
+  });
+  defineMethod<void(Id)>(ht, "addObject:", [](Id self, Sel, Id o) {
+    auto& v = static_cast<HashTableObject*>(self)->items;
+    if (o && std::find(v.begin(), v.end(), o) == v.end()) v.push_back(o);
+  });
+  defineMethod<void(Id)>(ht, "removeObject:", [](Id self, Sel, Id o) {
+    auto& v = static_cast<HashTableObject*>(self)->items;
+    v.erase(std::remove(v.begin(), v.end(), o), v.end());
+  });
+}
+
+void defineTimer(Process& p) {
+  Runtime& rt = p.runtime();
+  Class* t = rt.defineClass("NSTimer", rt.getClass("NSObject"));
+  t->setFactory([](Class* c) { return std::make_unique<TimerObject>(c); });
+  defineMethod<Id(double, Id, Sel, Id, bool)>(
+      t->isa(), "scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:",
+      [&p, t](Id, Sel, double interval, Id target, Sel s, Id userInfo, bool /*repeats*/) {
+        auto* timer = static_cast<TimerObject*>(p.runtime().createInstance(t));
+        timer->interval_s = interval;
+        timer->target = target;
+        timer->selector = s;
+        timer->userInfo = userInfo;
+        timer->valid = true;
+        // The run loop fires a one-shot timer once and then invalidates it.
+        timer->event = p.world().schedule(p, p.world().now_ns() + secondsToNs(interval), nullptr, [timer] {
+          timer->valid = false;
+          send<void(Id)>(timer->target, timer->selector, timer);
+        });
+        return timer;
+      });
+  defineMethod<void()>(t, "invalidate", [&p](Id self, Sel) {
+    auto* timer = static_cast<TimerObject*>(self);
+    if (timer->valid) p.world().cancel(timer->event);
+    timer->valid = false;
+  });
+  defineMethod<bool()>(t, "isValid", [](Id self, Sel) { return static_cast<TimerObject*>(self)->valid; });
+}
+
+Id singleton(Process& p, Id ProcessPlatform::*field, const char* className) {
+  ProcessPlatform& pp = platformOf(p);
+  if (!(pp.*field)) pp.*field = p.runtime().createInstance(p.runtime().getClass(className));
+  return pp.*field;
+}
+
+void defineDeviceClasses(Process& p) {
+  Runtime& rt = p.runtime();
+  Class* ns = rt.getClass("NSObject");
+  Class* dev = rt.defineClass("UIDevice", ns);
+  defineMethod<Id()>(dev->isa(), "currentDevice", [&p](Id, Sel) {
+    return singleton(p, &ProcessPlatform::device, "UIDevice");
+  });
+  defineMethod<std::string()>(dev, "systemVersion", [&p](Id, Sel) { return p.world().info().systemVersion; });
+  // A device that does not answer userInterfaceIdiom has no such method at all.
+  if (p.world().info().idiom)
+    defineMethod<int64_t()>(dev, "userInterfaceIdiom", [&p](Id, Sel) {
+      return int64_t(p.world().info().idiom.value_or(0));
+    });
+  Class* scr = rt.defineClass("UIScreen", ns);
+  defineMethod<Id()>(scr->isa(), "mainScreen", [&p](Id, Sel) {
+    return singleton(p, &ProcessPlatform::screen, "UIScreen");
+  });
+  defineMethod<CGRect()>(scr, "bounds", [&p](Id, Sel) {
+    return CGRect{0, 0, p.world().info().screenWidth, p.world().info().screenHeight};
+  });
+  Class* fm = rt.defineClass("NSFileManager", ns);
+  defineMethod<Id()>(fm->isa(), "defaultManager", [&p](Id, Sel) {
+    return singleton(p, &ProcessPlatform::fileManager, "NSFileManager");
+  });
+  defineMethod<bool(std::string)>(fm, "fileExistsAtPath:", [&p](Id, Sel, std::string path) {
+    return p.world().root().exists(path);
+  });
+  // The application class; each app sets its application object with setSharedApplication.
+  Class* app = rt.defineClass("UIApplication", ns);
+  defineMethod<Id()>(app->isa(), "sharedApplication",
+                     [&p](Id, Sel) { return platformOf(p).application; });
+}
+
+}  // namespace
+
+Id makeArray(std::vector<Id> items) {
+  Runtime& rt = currentProcess().runtime();
+  auto* a = static_cast<ArrayObject*>(rt.createInstance(rt.getClass("NSArray")));
+  a->items = std::move(items);
+  return a;
+}
+
+void setSharedApplication(Process& p, Id app) { platformOf(p).application = app; }
+
+void installPlatformClasses(Process& p) {
+  defineNSObject(p);
+  defineCollections(p.runtime());
+  defineTimer(p);
+  defineDeviceClasses(p);
+}
+
+DispatchQueue* dispatch_get_main_queue() {
+  static DispatchQueue main;
+  return &main;
+}
+
+dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta_ns) {
+  const int64_t base = when == DISPATCH_TIME_NOW ? currentProcess().world().now_ns() : int64_t(when);
+  return dispatch_time_t(std::max<int64_t>(0, base + delta_ns));
+}
+
+void dispatch_after(dispatch_time_t when, DispatchQueue* /*queue*/, dispatch_block_t block) {
+  Process& p = currentProcess();
+  p.world().schedule(p, int64_t(when), currentContext().image, std::move(block));
+}
+
+std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path) {
+  auto bytes = currentProcess().world().root().read(path);
+  if (!bytes) return std::nullopt;
+  auto value = parsePlist(*bytes);
+  if (!value || !value->dict()) return std::nullopt;
+  return *value->dict();
+}
+
+bool writeToFile(const PDict& dict, const std::string& path, bool atomically) {
+  World& w = currentProcess().world();
+  w.recordOp("writeToFile:atomically:", Json{{"path", path}, {"atomically", atomically}});
+  // The write is always whole-file; with `atomically` it is also a single replacing step, which
+  // is the only way this system writes.
+  return w.root().writeAtomically(path, toXmlPlist(PValue(dict)));
+}
+
+}  // namespace host

@@ -1,0 +1,79 @@
+// The platform classes every simulated process has (NSObject, NSArray, NSHashTable, NSTimer,
+// NSFileManager, UIDevice, UIScreen, UIApplication) and the main-queue and file operations of
+// Foundation, UIKit and libdispatch that the plug-ins call.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/message.h"
+#include "host/plist.h"
+
+namespace host {
+
+class Process;
+
+void installPlatformClasses(Process& process);
+// The object +[UIApplication sharedApplication] answers in a process (SpringBoard's, say).
+void setSharedApplication(Process& process, Id app);
+
+struct CGRect {
+  double x = 0, y = 0, width = 0, height = 0;
+};
+
+// NSArray / NSHashTable as device objects.
+class ArrayObject : public Object {
+ public:
+  using Object::Object;
+  std::vector<Id> items;
+};
+class HashTableObject : public Object {
+ public:
+  using Object::Object;
+  std::vector<Id> items;  // insertion order, each object once
+};
+Id makeArray(std::vector<Id> items);
+
+// A one-shot run-loop timer.
+class TimerObject : public Object {
+ public:
+  using Object::Object;
+  uint64_t event = 0;
+  bool valid = false;
+  double interval_s = 0;
+  Id target = nullptr;
+  Sel selector;
+  Id userInfo = nullptr;
+};
+
+// libdispatch on the main queue.
+using dispatch_time_t = uint64_t;
+using dispatch_block_t = std::function<void()>;
+struct DispatchQueue {};
+inline constexpr dispatch_time_t DISPATCH_TIME_NOW = 0;
+DispatchQueue* dispatch_get_main_queue();
+dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta_ns);
+void dispatch_after(dispatch_time_t when, DispatchQueue* queue, dispatch_block_t block);
+
+// +[NSDictionary dictionaryWithContentsOfFile:]: the root dictionary, or nothing when the file is
+// absent, unreadable, malformed or not a dictionary.
+std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path);
+// -[NSDictionary writeToFile:atomically:]: XML form; `atomically` replaces the file in one step.
+bool writeToFile(const PDict& dict, const std::string& path, bool atomically);
+
+// Selectors of the platform classes, for the plug-ins' convenience.
+namespace sels {
+Sel alloc();
+Sel init();
+Sel scheduledTimer();  // scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:
+Sel invalidate();
+Sel performAfterDelay();  // performSelector:withObject:afterDelay:
+Sel cancelPrevious();     // cancelPreviousPerformRequestsWithTarget:selector:object:
+Sel respondsToSelector();
+Sel isKindOfClass();
+}  // namespace sels
+
+}  // namespace host

@@ -1,0 +1,91 @@
+#include "host/object.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "host/runtime.h"
+
+namespace host {
+
+std::string demangle(const std::type_info& t) {
+  int status = 0;
+  char* name = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+  std::string out = (status == 0 && name) ? name : t.name();
+  std::free(name);
+  return out;
+}
+
+Json Object::describe() const { return isa_ ? Json(isa_->name()) : Json(nullptr); }
+
+Class::Class(Runtime& rt, std::string name, Class* superclass, Class* isa, bool isMeta)
+    : Object(isa), rt_(rt), name_(std::move(name)), super_(superclass), isMeta_(isMeta) {}
+
+Json Class::describe() const { return Json(instanceClass()->name()); }
+
+const Method* Class::ownMethod(Sel sel) const {
+  auto it = methods_.find(sel.index());
+  return it == methods_.end() ? nullptr : &it->second;
+}
+
+const Method* Class::lookup(Sel sel) const {
+  if (cacheGeneration_ != rt_.generation()) {
+    cache_.clear();
+    cacheGeneration_ = rt_.generation();
+  }
+  if (auto it = cache_.find(sel.index()); it != cache_.end()) return it->second;
+  const Method* found = nullptr;
+  for (const Class* c = this; c && !found; c = c->super_) found = c->ownMethod(sel);
+  cache_.emplace(sel.index(), found);
+  return found;
+}
+
+Method& Class::setOwnMethod(Sel sel, Imp imp, std::string types) {
+  Method& m = methods_[sel.index()];
+  m.sel = sel;
+  m.imp = std::move(imp);
+  m.types = std::move(types);
+  rt_.bumpGeneration();
+  return m;
+}
+
+bool Class::isSubclassOf(const Class* other) const {
+  for (const Class* c = this; c; c = c->super_)
+    if (c == other) return true;
+  return false;
+}
+
+const Class::Factory* Class::factory() const {
+  for (const Class* c = this; c; c = c->super_)
+    if (c->factory_) return &c->factory_;
+  return nullptr;
+}
+
+Ivar Class::addIvarImpl(std::string name, const std::type_info& type,
+                        std::function<std::any()> def) {
+  if (findIvar(name)) throw std::logic_error("instance variable " + name + " defined twice");
+  ivars_.push_back(std::make_unique<IvarDef>(IvarDef{std::move(name), &type, ivarCount(), std::move(def)}));
+  return ivars_.back().get();
+}
+
+Ivar Class::findIvar(const std::string& name) const {
+  for (const Class* c = this; c; c = c->super_)
+    for (const auto& iv : c->ivars_)
+      if (iv->name == name) return iv.get();
+  return nullptr;
+}
+
+size_t Class::ivarCount() const {
+  size_t n = 0;
+  for (const Class* c = this; c; c = c->super_) n += c->ivars_.size();
+  return n;
+}
+
+void Class::collectIvarDefaults(std::vector<std::any>& out) const {
+  out.resize(ivarCount());
+  for (const Class* c = this; c; c = c->super_)
+    for (const auto& iv : c->ivars_) out[iv->index] = iv->makeDefault();
+}
+
+}  // namespace host

@@ -1,0 +1,93 @@
+#include "host/runtime.h"
+
+#include <stdexcept>
+
+#include "host/context.h"
+#include "host/message.h"
+#include "host/process.h"
+#include "host/world.h"
+
+namespace host {
+
+Runtime::Runtime(Process& process) : process_(process) {}
+Runtime::~Runtime() = default;
+
+Class* Runtime::defineClass(const std::string& name, Class* superclass) {
+  if (classes_.count(name)) throw std::logic_error("class " + name + " defined twice");
+  Class* superMeta = superclass ? superclass->isa() : nullptr;
+  auto meta = std::make_unique<Class>(*this, name, superMeta, nullptr, true);
+  auto cls = std::make_unique<Class>(*this, name, superclass, meta.get(), false);
+  meta->owner_ = cls.get();
+  Class* raw = cls.get();
+  metaclasses_.push_back(std::move(meta));
+  classes_.emplace(name, std::move(cls));
+  bumpGeneration();
+  return raw;
+}
+
+Class* Runtime::getClass(std::string_view name) const {
+  auto it = classes_.find(std::string(name));
+  return it == classes_.end() ? nullptr : it->second.get();
+}
+
+Id Runtime::createInstance(Class* cls) {
+  if (!cls) return nullptr;
+  const Class::Factory* factory = cls->factory();
+  std::unique_ptr<Object> obj = factory ? (*factory)(cls) : std::make_unique<Object>(cls);
+  cls->collectIvarDefaults(obj->ivars_);
+  Object* raw = obj.get();
+  objects_.push_back(std::move(obj));
+  return raw;
+}
+
+void throwMismatch(const ImpBase& imp, const std::type_info& wanted, Sel sel) {
+  throw SignatureMismatch(sel.name() + " is " + demangle(imp.signature()) + ", called as " +
+                          demangle(wanted));
+}
+
+Class* objc_getClass(std::string_view name) { return currentProcess().runtime().getClass(name); }
+
+Class* object_getClass(Id obj) { return obj ? obj->isa() : nullptr; }
+
+const char* class_getName(Class* cls) { return cls ? cls->name().c_str() : "nil"; }
+
+static Json hookArgs(Class* cls, Sel sel, const char* kind) {
+  Json a = Json::object();
+  a["class"] = cls ? Json(cls->instanceClass()->name()) : Json(nullptr);
+  a["meta"] = cls ? cls->isMetaclass() : false;
+  a["selector"] = sel.name();
+  a["kind"] = kind;
+  return a;
+}
+
+bool class_addMethod(Class* cls, Sel sel, Imp imp, const char* types) {
+  Json a = hookArgs(cls, sel, "add");
+  a["types"] = types ? types : "";
+  currentProcess().world().recordOp("class_addMethod", std::move(a));
+  if (!cls || cls->ownMethod(sel)) return false;
+  cls->setOwnMethod(sel, std::move(imp), types ? types : "");
+  return true;
+}
+
+void MSHookMessageEx(Class* cls, Sel sel, Imp replacement, Imp* slot) {
+  currentProcess().world().recordOp("MSHookMessageEx", hookArgs(cls, sel, "replace"));
+  // A class the running OS lacks: nothing is replaced and the slot stays empty, so passing a
+  // call on through it does nothing.
+  if (!cls) return;
+  const Method* existing = cls->lookup(sel);
+  if (existing && existing->imp && replacement &&
+      existing->imp->signature() != replacement->signature())
+    throw SignatureMismatch("replacement of " + sel.name() + " is " +
+                            demangle(replacement->signature()) + ", the method is " +
+                            demangle(existing->imp->signature()));
+  Imp previous = existing ? existing->imp : Imp();
+  std::string types = existing ? existing->types : std::string();
+  cls->setOwnMethod(sel, std::move(replacement), std::move(types));
+  if (slot) *slot = std::move(previous);
+}
+
+Ivar class_getInstanceVariable(Class* cls, const char* name) {
+  return cls && name ? cls->findIvar(name) : nullptr;
+}
+
+}  // namespace host

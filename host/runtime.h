@@ -1,0 +1,59 @@
+// The object runtime of one simulated process: its classes by name, the objects it owns, and the
+// operations the plug-ins use to find classes, replace and add methods.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "host/object.h"
+
+namespace host {
+
+class Process;
+
+class Runtime {
+ public:
+  explicit Runtime(Process& process);
+  ~Runtime();
+
+  Process& process() const { return process_; }
+
+  // Defines a class (and its metaclass). Throws if the name is taken.
+  Class* defineClass(const std::string& name, Class* superclass);
+  Class* getClass(std::string_view name) const;  // null when absent
+
+  // A new instance of `cls`, with its instance variables at their defaults; owned by the runtime.
+  Id createInstance(Class* cls);
+  template <class T, class... A>
+  T* adopt(std::unique_ptr<T> obj) {
+    T* raw = obj.get();
+    objects_.push_back(std::move(obj));
+    return raw;
+  }
+
+  // Bumped at every change of any method table; class caches compare against it.
+  uint64_t generation() const { return generation_; }
+  void bumpGeneration() { ++generation_; }
+
+ private:
+  Process& process_;
+  std::unordered_map<std::string, std::unique_ptr<Class>> classes_;
+  std::vector<std::unique_ptr<Class>> metaclasses_;
+  std::vector<std::unique_ptr<Object>> objects_;
+  uint64_t generation_ = 1;
+};
+
+// The platform's runtime functions, acting on the running process (see context.h).
+Class* objc_getClass(std::string_view name);
+Class* object_getClass(Id obj);  // an object's class; a class's metaclass
+bool class_addMethod(Class* cls, Sel sel, Imp imp, const char* types);
+// Replaces the method, stores the implementation it replaced in *slot (empty when there was none).
+// A replacement whose signature differs from the method's throws SignatureMismatch.
+void MSHookMessageEx(Class* cls, Sel sel, Imp replacement, Imp* slot);
+Ivar class_getInstanceVariable(Class* cls, const char* name);
+const char* class_getName(Class* cls);
+
+}  // namespace host

@@ -1,0 +1,69 @@
+#include "host/trace_hook.h"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+#include <unordered_map>
+
+#include "host/context.h"
+#include "host/process.h"
+#include "host/world.h"
+
+namespace host {
+
+Json floatJson(float f) {
+  // fmt prints the shortest text that reads back as the same float.
+  return Json(std::strtod(fmt::format("{}", f).c_str(), nullptr));
+}
+
+Json toJson(const PValue& v) {
+  return std::visit(
+      [](const auto& x) -> Json {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, PFloat>) {
+          return floatJson(x.value);
+        } else if constexpr (std::is_same_v<T, PData>) {
+          return Json{{"data", x.bytes.size()}};
+        } else if constexpr (std::is_same_v<T, PDate>) {
+          return Json{{"date", x.secondsSince2001}};
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<const PArray>>) {
+          Json a = Json::array();
+          for (const auto& item : *x) a.push_back(toJson(item));
+          return a;
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<const PDict>>) {
+          Json d = Json::object();
+          for (const auto& [k, item] : *x) d[k] = toJson(item);
+          return d;
+        } else {
+          return Json(x);
+        }
+      },
+      v.storage());
+}
+
+const std::vector<std::string>& selectorArgNames(Sel sel) {
+  static std::unordered_map<uint32_t, std::vector<std::string>> cache;
+  auto it = cache.find(sel.index());
+  if (it != cache.end()) return it->second;
+  std::vector<std::string> names;
+  std::string part;
+  for (char c : sel.name()) {
+    if (c == ':') {
+      names.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  return cache.emplace(sel.index(), std::move(names)).first->second;
+}
+
+void recordCall(Id self, Sel cmd, Json args, bool passedOn) {
+  Json a = Json::object();
+  a["self"] = self->describe();
+  for (auto& [k, v] : args.items()) a[k] = std::move(v);
+  if (passedOn) a["passedOn"] = true;
+  currentProcess().world().recordOp(cmd.name(), std::move(a));
+}
+
+}  // namespace host

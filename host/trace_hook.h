@@ -1,0 +1,58 @@
+// How the arguments of a plug-in's call on a device object are written into the trace.
+#pragma once
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "host/object.h"
+#include "host/plist.h"
+#include "host/sel.h"
+#include "host/trace.h"
+
+namespace host {
+
+Json toJson(const PValue& v);
+// A 32-bit float as its shortest decimal text reads back (0.1f -> 0.1, not 0.10000000149...).
+Json floatJson(float f);
+
+template <class T>
+Json traceArg(const T& v) {
+  using D = std::decay_t<T>;
+  if constexpr (std::is_convertible_v<D, const Object*>) {
+    return v ? static_cast<const Object*>(v)->describe() : Json(nullptr);
+  } else if constexpr (std::is_same_v<D, Sel>) {
+    return v ? Json(v.name()) : Json(nullptr);
+  } else if constexpr (std::is_same_v<D, bool>) {
+    return v;
+  } else if constexpr (std::is_same_v<D, float>) {
+    return floatJson(v);
+  } else if constexpr (std::is_integral_v<D> || std::is_floating_point_v<D>) {
+    return v;
+  } else if constexpr (std::is_same_v<D, std::string>) {
+    return v;
+  } else if constexpr (std::is_same_v<D, const char*> || std::is_same_v<D, char*>) {
+    return v ? Json(v) : Json(nullptr);
+  } else if constexpr (std::is_same_v<D, PValue>) {
+    return toJson(v);
+  } else if constexpr (std::is_pointer_v<D>) {
+    return v ? Json("pointer") : Json(nullptr);
+  } else {
+    return toTraceJson(v);  // found by argument-dependent look-up
+  }
+}
+
+// The argument names of a selector: its parts, "a:b:" -> {"a", "b"}.
+const std::vector<std::string>& selectorArgNames(Sel sel);
+void recordCall(Id self, Sel cmd, Json args, bool passedOn);
+
+template <class... A>
+void recordPluginCall(bool passedOn, Id self, Sel cmd, const A&... args) {
+  Json j = Json::object();
+  const auto& names = selectorArgNames(cmd);
+  size_t i = 0;
+  ((j[i < names.size() ? names[i] : "arg" + std::to_string(i)] = traceArg(args), ++i), ...);
+  recordCall(self, cmd, std::move(j), passedOn);
+}
+
+}  // namespace host

@@ -1,0 +1,95 @@
+#include "host/world.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "host/context.h"
+#include "host/notify.h"
+#include "host/process.h"
+
+namespace host {
+
+int64_t secondsToNs(double seconds) {
+  if (!std::isfinite(seconds)) return seconds > 0 ? INT64_MAX / 2 : 0;
+  const double ns = std::round(seconds * 1e9);
+  if (ns > double(INT64_MAX / 2)) return INT64_MAX / 2;
+  if (ns < double(INT64_MIN / 2)) return INT64_MIN / 2;
+  return static_cast<int64_t>(ns);
+}
+
+World::World(DeviceInfo info, std::filesystem::path rootFolder)
+    : info_(std::move(info)), root_(std::move(rootFolder)), darwin_(std::make_unique<DarwinCenter>(*this)) {}
+
+World::~World() {
+  // Processes (and the objects and images in them) go before the queue that refers to them.
+  queue_.clear();
+  keys_.clear();
+  processes_.clear();
+}
+
+EventId World::schedule(Process& process, int64_t at_ns, const ImageInstance* owner,
+                        std::function<void()> fn) {
+  // An event is never due before now: a timer of zero or negative interval fires at once, after
+  // whatever is already due.
+  if (at_ns < now_ns_) at_ns = now_ns_;
+  const EventId id = ++seq_;
+  const Key key{at_ns, id};
+  queue_.emplace(key, Event{id, &process, owner, std::move(fn)});
+  keys_.emplace(id, key);
+  return id;
+}
+
+void World::cancel(EventId id) {
+  auto it = keys_.find(id);
+  if (it == keys_.end()) return;
+  queue_.erase(it->second);
+  keys_.erase(it);
+}
+
+int64_t World::nextEventTime() const { return queue_.empty() ? -1 : queue_.begin()->first.at_ns; }
+
+void World::runUntil(int64_t t_ns) {
+  while (!queue_.empty() && queue_.begin()->first.at_ns <= t_ns) {
+    auto node = queue_.extract(queue_.begin());
+    keys_.erase(node.mapped().id);
+    now_ns_ = node.key().at_ns;
+    Event& ev = node.mapped();
+    ContextScope scope(ev.process, ev.owner);
+    ev.fn();
+  }
+  if (t_ns > now_ns_) now_ns_ = t_ns;
+}
+
+Process& World::addProcess(std::string name, std::string bundleId) {
+  if (process(name)) throw std::logic_error("process " + name + " exists");
+  processes_.push_back(std::make_unique<Process>(*this, std::move(name), std::move(bundleId)));
+  return *processes_.back();
+}
+
+Process* World::process(const std::string& name) const {
+  for (const auto& p : processes_)
+    if (p->name() == name) return p.get();
+  return nullptr;
+}
+
+void World::registerImage(ImageDef def) {
+  std::string name = def.name;
+  images_[name] = std::move(def);
+}
+
+const ImageDef* World::imageDef(const std::string& name) const {
+  auto it = images_.find(name);
+  return it == images_.end() ? nullptr : &it->second;
+}
+
+void World::record(const std::string& proc, const std::string& what, Json args) {
+  trace_.add(TraceRecord{now_ns_, proc, "device", "device." + what, std::move(args)});
+}
+
+void World::recordOp(const std::string& op, Json args) {
+  const ExecContext& ctx = currentContext();
+  trace_.add(TraceRecord{now_ns_, ctx.process ? ctx.process->name() : std::string("?"),
+                         ctx.image ? ctx.image->name : std::string("device"), op, std::move(args)});
+}
+
+}  // namespace host

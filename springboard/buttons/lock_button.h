@@ -1,0 +1,11 @@
+// Lock button emulation: one press of the sleep/wake button, as a down and an up system event
+// handed back to back to SpringBoard's own lock-button handlers.
+#pragma once
+
+#include "springboard/state.h"
+
+namespace tactora::TACTORA_NS {
+
+void pressLockButton(PluginState& s);
+
+}  // namespace tactora::TACTORA_NS

@@ -1,0 +1,138 @@
+// Time and delivery: one virtual clock, same-instant order, timers, delayed performs, main-queue
+// blocks and Darwin notifications.
+#include <gtest/gtest.h>
+
+#include "host/foundation.h"
+#include "host/message.h"
+#include "host/notify.h"
+#include "host/process.h"
+#include "host/world.h"
+#include "temp_root.h"
+
+using namespace host;
+
+namespace {
+
+class RunLoopTest : public ::testing::Test {
+ protected:
+  testing_support::TempRoot root;
+  World world{DeviceInfo{}, root.path()};
+  Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
+  Process& media = world.addProcess("mediaserverd", "com.apple.mediaserverd");
+  std::vector<std::string> log;
+
+  // A class whose method `note:` logs the time and its argument's class.
+  Id makeTarget(Process& p) {
+    return p.run([&] {
+      Class* c = objc_getClass("Target");
+      if (!c) {
+        c = p.runtime().defineClass("Target", objc_getClass("NSObject"));
+        defineMethod<void(Id)>(c, "note:", [this, &p](Id, Sel, Id arg) {
+          log.push_back(formatSeconds(p.world().now_ns()) + " note " +
+                        (arg ? arg->isa()->name() : std::string("nil")));
+        });
+      }
+      return send<Id()>(send<Id()>(c, sels::alloc()), sels::init());
+    });
+  }
+};
+
+TEST_F(RunLoopTest, SameInstantEventsRunInTheOrderTheyWereScheduled) {
+  Id target = makeTarget(sb);
+  sb.run([&] {
+    Class* timer = objc_getClass("NSTimer");
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 500000000), dispatch_get_main_queue(),
+                   [&] { log.push_back("block A"); });
+    send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.5, target, sel("note:"), nullptr, false);
+    send<void(Sel, Id, double)>(target, sels::performAfterDelay(), sel("note:"), nullptr, 0.5);
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 500000000), dispatch_get_main_queue(),
+                   [&] { log.push_back("block B"); });
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 100000000), dispatch_get_main_queue(),
+                   [&] { log.push_back("early"); });
+  });
+  world.runUntil(secondsToNs(1));
+  EXPECT_EQ(log, (std::vector<std::string>{"early", "block A", "0.5 note NSTimer", "0.5 note nil",
+                                           "block B"}));
+  EXPECT_EQ(world.now_ns(), secondsToNs(1));
+}
+
+TEST_F(RunLoopTest, TimerReferenceStaysValidAfterFiringOrInvalidation) {
+  Id target = makeTarget(sb);
+  Id fired = nullptr, cancelled = nullptr;
+  sb.run([&] {
+    Class* timer = objc_getClass("NSTimer");
+    fired = send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.2, target, sel("note:"), nullptr, false);
+    cancelled = send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.3, target, sel("note:"), nullptr, false);
+    send<void()>(cancelled, sels::invalidate());
+    send<void()>(cancelled, sels::invalidate());  // a second cancel does nothing
+  });
+  world.runUntil(secondsToNs(1));
+  EXPECT_EQ(log, (std::vector<std::string>{"0.2 note NSTimer"}));
+  sb.run([&] {
+    EXPECT_FALSE(send<bool()>(fired, sel("isValid")));
+    send<void()>(fired, sels::invalidate());  // invalidating a fired timer is harmless
+  });
+}
+
+TEST_F(RunLoopTest, CancelledDelayedPerformsDoNotRun) {
+  Id target = makeTarget(sb);
+  Id other = makeTarget(sb);
+  sb.run([&] {
+    send<void(Sel, Id, double)>(target, sels::performAfterDelay(), sel("note:"), nullptr, 0.4);
+    send<void(Sel, Id, double)>(target, sels::performAfterDelay(), sel("note:"), nullptr, 0.8);
+    send<void(Sel, Id, double)>(target, sels::performAfterDelay(), sel("note:"), target, 0.5);
+    send<void(Sel, Id, double)>(other, sels::performAfterDelay(), sel("note:"), nullptr, 0.6);
+  });
+  world.runUntil(secondsToNs(0.45));
+  sb.run([&] {
+    // Cancels the pending 0.8 s request only: the object must match, and so must the target.
+    send<void(Id, Sel, Id)>(objc_getClass("NSObject"), sels::cancelPrevious(), target, sel("note:"), nullptr);
+  });
+  world.runUntil(secondsToNs(2));
+  EXPECT_EQ(log, (std::vector<std::string>{"0.4 note nil", "0.5 note Target", "0.6 note nil"}));
+}
+
+TEST_F(RunLoopTest, ANotificationPostedInsideAMethodIsHandledAfterItReturns) {
+  ImageInstance plugin{"plugin", "/p.dylib", &sb, nullptr, {}};
+  ImageInstance mediaPlugin{"mediaplugin", "/m.dylib", &media, nullptr, {}};
+  auto observe = [&](Process& p, ImageInstance& img, std::string who) {
+    p.run([&] {
+      ContextScope scope(&p, &img);
+      CFNotificationCenterAddObserver(
+          CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
+          [this, who](CFNotificationCenterRef, void*, const std::string& name, const void*, const PDict*) {
+            log.push_back(who + " got " + name + " in " + currentProcess().name() + " as " +
+                          (currentContext().image ? currentContext().image->name : "?"));
+          },
+          "tactora.disable", nullptr, 0);
+    });
+  };
+  observe(sb, plugin, "sb");
+  observe(media, mediaPlugin, "media");
+  sb.run([&] {
+    Class* c = sb.runtime().defineClass("App", objc_getClass("NSObject"));
+    defineMethod<void()>(c, "post", [this](Id, Sel) {
+      notify_post("tactora.disable");
+      notify_post("unrelated");
+      log.push_back("post returns");
+    });
+    send<void()>(send<Id()>(c, sels::alloc()), sel("post"));
+  });
+  log.push_back("before run");
+  world.runUntil(0);
+  EXPECT_EQ(log, (std::vector<std::string>{"post returns", "before run",
+                                           "sb got tactora.disable in SpringBoard as plugin",
+                                           "media got tactora.disable in mediaserverd as mediaplugin"}));
+}
+
+TEST_F(RunLoopTest, TheClockNeverGoesBackAndPastEventsRunAtOnce) {
+  sb.run([&] {
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, -5), dispatch_get_main_queue(), [&] { log.push_back("now"); });
+  });
+  world.runUntil(secondsToNs(0.1));
+  world.runUntil(0);
+  EXPECT_EQ(world.now_ns(), secondsToNs(0.1));
+  EXPECT_EQ(log, (std::vector<std::string>{"now"}));
+}
+
+}  // namespace
