@@ -37,4 +37,6 @@ host::ImageDef tactora8Image() {
                         }};
 }
 
+std::vector<HookRow> tactora8HookTable() { return ios8::describeHookTable(); }
+
 }  // namespace tactora

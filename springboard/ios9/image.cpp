@@ -30,4 +30,6 @@ host::ImageDef tactora9Image() {
                         }};
 }
 
+std::vector<HookRow> tactora9HookTable() { return ios9::describeHookTable(); }
+
 }  // namespace tactora

@@ -22,4 +22,14 @@ void installHookTable(PluginState& s) {
   }
 }
 
+std::vector<HookRow> describeHookTable() {
+  std::vector<HookRow> rows;
+  for (const HookEntry& e : hookTable()) {
+    const char* name = std::strcmp(e.className, kTriggerClass) == 0 ? triggerClassName() : e.className;
+    rows.push_back(HookRow{name, e.metaclass, e.selector, e.kind == HookKind::Add, e.types ? e.types : "",
+                           e.install != nullptr});
+  }
+  return rows;
+}
+
 }  // namespace tactora::TACTORA_NS

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/message.h"
+#include "springboard/images.h"
 #include "springboard/state.h"
 
 namespace tactora::TACTORA_NS {
@@ -35,6 +36,8 @@ const char* triggerClassName();
 const std::vector<HookEntry>& hookTable();
 // Installs every entry that has an installer, in table order.
 void installHookTable(PluginState& s);
+// The table as data.
+std::vector<HookRow> describeHookTable();
 
 // Binding of a plug-in function `R f(PluginState&, Id self, Sel cmd, A...)` as a method.
 template <class F>
