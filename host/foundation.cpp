@@ -36,6 +36,16 @@ struct ProcessPlatform {
   Id application = nullptr;
 };
 
+// A selector performed with one object argument (a perform request, a timer) may name a method
+// that takes none: the extra argument is ignored, as the platform's calling convention does.
+void sendWithObject(Id target, Sel s, Id object) {
+  const Method* m = target ? target->isa()->lookup(s) : nullptr;
+  if (m && m->imp && m->imp->signature() == typeid(void()))
+    send<void()>(target, s);
+  else
+    send<void(Id)>(target, s, object);
+}
+
 ProcessPlatform& platformOf(Process& p) {
   if (!p.platform) p.platform = std::make_shared<ProcessPlatform>();
   return *static_cast<ProcessPlatform*>(p.platform.get());
@@ -69,7 +79,7 @@ void defineNSObject(Process& p) {
           list.erase(std::remove_if(list.begin(), list.end(),
                                     [&](const PerformRequest& r) { return r.event == *fire; }),
                      list.end());
-          send<void(Id)>(self, s, object);
+          sendWithObject(self, s, object);
         });
         pp.performs.push_back(PerformRequest{*fire, self, s, object});
       });
@@ -128,7 +138,7 @@ void defineTimer(Process& p) {
         // The run loop fires a one-shot timer once and then invalidates it.
         timer->event = p.world().schedule(p, p.world().now_ns() + secondsToNs(interval), nullptr, [timer] {
           timer->valid = false;
-          send<void(Id)>(timer->target, timer->selector, timer);
+          sendWithObject(timer->target, timer->selector, timer);
         });
         return timer;
       });

@@ -19,8 +19,8 @@
 namespace sim {
 
 struct DeviceConfig {
-  host::DeviceInfo info;  // OS version, model, screen, idiom, seed
-  bool passcodeLocked = false;
+  host::DeviceInfo info;        // OS version, model, screen, idiom, seed
+  bool passcodeLocked = false;  // the user has set a passcode
   bool assistantSupported = true;
   bool assistantEnabled = true;
   // Whether SpringBoard creates and registers its own reachability trigger with the biometric
@@ -37,8 +37,8 @@ struct DeviceConfig {
 struct DeviceState {
   bool screenOn = true;
   bool uiLocked = false;
-  bool passcodeLocked = false;
-  std::string foregroundApp;  // bundle identifier; empty on the home screen
+  bool passcodeLocked = false;  // locked now and needing the passcode (deviceIsPasscodeLocked)
+  std::string foregroundApp;    // bundle identifier; empty on the home screen
   bool appSwitcher = false;
   bool reachabilityActive = false;
   bool reachabilityEnabled = false;

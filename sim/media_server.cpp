@@ -1,0 +1,30 @@
+#include "sim/media_server.h"
+
+#include <algorithm>
+
+#include "host/loader.h"
+#include "host/services.h"
+
+namespace sim {
+
+void addMediaToolbox(host::Process& process, const std::vector<std::string>& missing) {
+  host::ImageInstance& image = process.addSystemImage("MediaToolbox");
+  auto exported = [&missing](const std::string& name) {
+    return std::find(missing.begin(), missing.end(), name) == missing.end();
+  };
+  if (exported("FigVibratorInitialize"))
+    image.exportFunction<void(int32_t)>("FigVibratorInitialize", host::FigVibratorInitialize);
+  if (exported("FigVibratorPlayVibrationWithDictionary"))
+    image.exportFunction<void(const host::PDict&, int32_t, int32_t, void*, void*)>(
+        "FigVibratorPlayVibrationWithDictionary", host::FigVibratorPlayVibrationWithDictionary);
+}
+
+host::Process& startMediaServer(host::World& world, const std::vector<std::string>& missing) {
+  host::Process& p = world.addProcess("mediaserverd", "com.apple.mediaserverd");
+  addMediaToolbox(p, missing);
+  host::loadInjectedImages(p);
+  world.record(p.name(), "started");
+  return p;
+}
+
+}  // namespace sim
