@@ -13,16 +13,31 @@ Runtime::Runtime(Process& process) : process_(process) {}
 Runtime::~Runtime() = default;
 
 Class* Runtime::defineClass(const std::string& name, Class* superclass) {
-  if (classes_.count(name)) throw std::logic_error("class " + name + " defined twice");
+  Class* cls = allocateClass(name, superclass);
+  if (!cls) throw std::logic_error("class " + name + " defined twice");
+  registerClass(cls);
+  return cls;
+}
+
+Class* Runtime::allocateClass(const std::string& name, Class* superclass) {
+  if (classes_.count(name) || allocated_.count(name)) return nullptr;
   Class* superMeta = superclass ? superclass->isa() : nullptr;
   auto meta = std::make_unique<Class>(*this, name, superMeta, nullptr, true);
   auto cls = std::make_unique<Class>(*this, name, superclass, meta.get(), false);
   meta->owner_ = cls.get();
   Class* raw = cls.get();
   metaclasses_.push_back(std::move(meta));
-  classes_.emplace(name, std::move(cls));
-  bumpGeneration();
+  allocated_.emplace(name, std::move(cls));
   return raw;
+}
+
+void Runtime::registerClass(Class* cls) {
+  if (!cls) return;
+  auto it = allocated_.find(cls->name());
+  if (it == allocated_.end() || it->second.get() != cls) return;
+  classes_.emplace(cls->name(), std::move(it->second));
+  allocated_.erase(it);
+  bumpGeneration();
 }
 
 Class* Runtime::getClass(std::string_view name) const {
@@ -88,6 +103,15 @@ void MSHookMessageEx(Class* cls, Sel sel, Imp replacement, Imp* slot) {
 
 Ivar class_getInstanceVariable(Class* cls, const char* name) {
   return cls && name ? cls->findIvar(name) : nullptr;
+}
+
+Class* objc_allocateClassPair(Class* superclass, const char* name, size_t /*extraBytes*/) {
+  if (!name) return nullptr;
+  return currentProcess().runtime().allocateClass(name, superclass);
+}
+
+void objc_registerClassPair(Class* cls) {
+  if (cls) cls->runtime().registerClass(cls);
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 // operations the plug-ins use to find classes, replace and add methods.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,11 @@ class Runtime {
 
   // Defines a class (and its metaclass). Throws if the name is taken.
   Class* defineClass(const std::string& name, Class* superclass);
+  // A class made in two steps, as a plug-in makes its own: allocated (not yet found by name, so
+  // its methods can be added first), then registered. Allocation answers null when the name is
+  // taken or already allocated; registering anything but an allocated class does nothing.
+  Class* allocateClass(const std::string& name, Class* superclass);
+  void registerClass(Class* cls);
   Class* getClass(std::string_view name) const;  // null when absent
 
   // A new instance of `cls`, with its instance variables at their defaults; owned by the runtime.
@@ -41,6 +47,7 @@ class Runtime {
  private:
   Process& process_;
   std::unordered_map<std::string, std::unique_ptr<Class>> classes_;
+  std::unordered_map<std::string, std::unique_ptr<Class>> allocated_;  // not registered yet
   std::vector<std::unique_ptr<Class>> metaclasses_;
   std::vector<std::unique_ptr<Object>> objects_;
   uint64_t generation_ = 1;
@@ -54,6 +61,11 @@ bool class_addMethod(Class* cls, Sel sel, Imp imp, const char* types);
 // A replacement whose signature differs from the method's throws SignatureMismatch.
 void MSHookMessageEx(Class* cls, Sel sel, Imp replacement, Imp* slot);
 Ivar class_getInstanceVariable(Class* cls, const char* name);
+// A plug-in's own class: allocated under a free name (null when it is taken), given its methods
+// with class_addMethod, then registered so that objc_getClass finds it. Instances inherit the
+// superclass's instance variables; `extraBytes` is accepted for the platform's signature only.
+Class* objc_allocateClassPair(Class* superclass, const char* name, size_t extraBytes);
+void objc_registerClassPair(Class* cls);
 const char* class_getName(Class* cls);
 
 }  // namespace host

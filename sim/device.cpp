@@ -23,7 +23,7 @@ struct Device::Impl {
 
   DeviceConfig config;
   host::World world;
-  host::Process* settings = nullptr;
+  std::unique_ptr<SettingsApp> settings;
   // Made at boot. The world's queue may hold events that refer to it; they go unrun with the
   // world.
   std::unique_ptr<SpringBoard> sb;
@@ -72,7 +72,7 @@ void Device::boot() {
   host::loadInjectedImages(springBoard);
   springBoard.run([&] { startSpringBoard(*d.sb); });
 
-  d.settings = &startSettingsApp(d.world);
+  d.settings = std::make_unique<SettingsApp>(d.world);
   d.world.runUntil(d.world.now_ns());
 }
 
@@ -141,8 +141,15 @@ void Device::postDarwin(const std::string& name) {
 void Device::paneSet(const std::string& key, const host::PValue& value,
                      const std::string& notification) {
   impl_->springBoard();
-  sim::paneSet(*impl_->settings, key, value, notification);
+  impl_->settings->paneSet(key, value, notification);
   impl_->world.runUntil(impl_->world.now_ns());
+}
+
+host::Json Device::openPane() {
+  impl_->springBoard();
+  host::Json rows = impl_->settings->openPane();
+  impl_->world.runUntil(impl_->world.now_ns());
+  return rows;
 }
 
 DeviceState Device::state() const {

@@ -85,9 +85,15 @@ class Device {
   void launchApp(const std::string& bundleId);  // the app comes to the foreground (8), the previous
                                                 // one to the background (4)
   void postDarwin(const std::string& name);     // a Darwin notification posted by the system
-  // The Settings app changes a setting as the pane does: read the file, set one key, write it
-  // atomically, post `notification` (none when empty).
+  // The user changes a setting in the Settings app. With the plug-in's pane installed the value
+  // goes through the pane (opened first if it is not open), whose row for `key` is made to post
+  // `notification` (none when empty); without it the Settings app does what the pane would: read
+  // the file, set one key, write it atomically, post `notification`. See SettingsApp::paneSet.
   void paneSet(const std::string& key, const host::PValue& value, const std::string& notification);
+  // The user opens the plug-in's pane in the Settings app, afresh: records `paneShown` and
+  // answers the rows shown (each {name, cell, key, value, title, footer, titles}, as far as the
+  // row has them), or null when the pane is not installed. See SettingsApp::openPane.
+  host::Json openPane();
 
   DeviceState state() const;
   host::Json stateJson() const;  // the same, as JSON with the names of DeviceState

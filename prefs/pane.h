@@ -1,0 +1,22 @@
+// Tactora: the Settings app pane that shows and edits the plug-in's settings file. Its one class,
+// settingListController (a PSListController), builds the rows from the bundle's "setting"
+// resource, drops the rows that do not apply on this phone, translates them, shows each value
+// from the file and writes every change back to it, announcing the change.
+#pragma once
+
+#include <string_view>
+
+#include "host/image.h"
+
+namespace tactora {
+
+// The pane's executable, as the Settings app loads it from the bundle: loading it defines
+// settingListController.
+host::ImageDef tactoraPaneImage();
+
+// The bundle's resources, as the package installs them: the specifier resource "setting" and
+// the English strings table, both property lists in XML form.
+std::string_view paneSpecifierResource();
+std::string_view paneEnglishStrings();
+
+}  // namespace tactora

@@ -1,0 +1,123 @@
+// The Settings app's Preferences framework, as far as a settings pane uses it: rows
+// (`PSSpecifier`), the list controller a pane subclasses (`PSListController`) and the bundle a
+// controller's resources live in (`NSBundle`). Defined in the Settings app's process only.
+//
+// Message signatures (receiver and selector left out):
+//
+//   PSSpecifier       name                           std::string()   (empty: the row has none)
+//                     setName:                       void(std::string)
+//                     cellType                       int64_t()
+//                     properties                     host::PDict()   (a copy)
+//                     propertyForKey:                std::optional<host::PValue>(std::string)
+//                     setProperty:forKey:            void(host::PValue, std::string)
+//                     titleDictionary                std::optional<host::PDict>()
+//                     setTitleDictionary:            void(host::PValue)  (a dictionary)
+//                     target                         host::Id()
+//   PSListController  specifiers                     host::Id()      (its `_specifiers`, or nil)
+//                     loadSpecifiersFromPlistName:target:
+//                                                    host::Id(std::string, host::Id)  (an NSArray)
+//                     bundle                         host::Id()      (an NSBundle)
+//                     readPreferenceValue:           std::optional<host::PValue>(host::Id)
+//                     setPreferenceValue:specifier:  void(const host::PValue*, host::Id)
+//                                                    (the value, or null for none)
+//   NSBundle          bundlePath                     std::string()
+//                     localizedStringForKey:value:table:
+//                                                    std::string(std::string, std::string,
+//                                                                std::string)
+//
+// Values are host::PValue; "no value" is an empty optional in a result and a null pointer in an
+// argument, where the object runtime describes arguments only of the kinds it knows.
+//
+// `_specifiers` is an instance variable of PSListController of type host::Id: an NSArray of rows
+// once built, nil before.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "host/object.h"
+#include "host/plist.h"
+#include "host/trace.h"
+
+namespace host {
+class Process;
+}
+
+namespace sim {
+
+// The framework's cell types, as the resource names them ("cell" = "PSSwitchCell") and as
+// `cellType` answers them.
+enum CellType : int64_t {
+  kGroupCell = 0,
+  kLinkCell = 1,
+  kLinkListCell = 2,
+  kListItemCell = 3,
+  kTitleValueCell = 4,
+  kSliderCell = 5,
+  kSwitchCell = 6,
+  kStaticTextCell = 7,
+  kEditTextCell = 8,
+  kSegmentCell = 9,
+  kGiantIconCell = 10,
+  kGiantCell = 11,
+  kSecureEditTextCell = 12,
+  kButtonCell = 13,
+  kEditTextViewCell = 14,
+};
+// The cell type a resource's "cell" names; a group cell for a missing or unknown name.
+int64_t cellTypeNamed(const std::string& name);
+// The name of a cell type, or nothing for a type the framework does not have.
+std::optional<std::string> cellTypeName(int64_t type);
+
+// A row.
+class SpecifierObject : public host::Object {
+ public:
+  using Object::Object;
+  std::string name;
+  int64_t cellType = kGroupCell;
+  // Every entry of the row's resource item, as the framework keeps them ("key", "default",
+  // "PostNotification", "footerText", ...).
+  host::PDict properties;
+  // Value -> title of a choice row, keyed by `titleKey` of the value.
+  std::optional<host::PDict> titles;
+  host::Id target = nullptr;
+};
+
+// A list controller: the pane's class inherits from it.
+class ListControllerObject : public host::Object {
+ public:
+  using Object::Object;
+  std::string bundlePath;  // the folder of the bundle the controller's class came from
+  host::Id bundle = nullptr;
+  // The framework's own store of values, used only by a controller that does not handle
+  // readPreferenceValue: / setPreferenceValue:specifier: itself. It lives as long as the
+  // controller and is never written to any file.
+  host::PDict ownValues;
+};
+
+class BundleObject : public host::Object {
+ public:
+  using Object::Object;
+  std::string path;
+  // Strings tables by name, each read once; nothing for a table the bundle lacks.
+  std::map<std::string, std::optional<host::PDict>> tables;
+};
+
+// Defines NSBundle, PSSpecifier and PSListController in the Settings app's process.
+void definePreferencesFramework(host::Process& settings);
+
+// A row made by the Settings app itself (not from a resource), inside the running process.
+SpecifierObject* makeSpecifier(std::string name, int64_t cellType, host::PDict properties,
+                               host::Id target);
+
+// How a choice row keys its titles by value: numbers by their shortest decimal text (1 and 1.0
+// alike give "1", as NSNumber compares them equal), booleans as 1 or 0, strings as themselves.
+std::string titleKey(const host::PValue& value);
+
+// A row as the Settings app shows it: its name, cell, key, current value (and that value's title
+// on a choice row), footer and choices.
+host::Json describeRow(host::Id row, const std::optional<host::PValue>& value);
+
+}  // namespace sim
