@@ -1,0 +1,721 @@
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "sim/scenario/scenario.h"
+
+namespace sim::scenario {
+
+namespace {
+
+// A million seconds (eleven and a half days) of virtual time is far beyond any scenario, and the
+// bound keeps every sum of times well inside 64 bits.
+constexpr int64_t kMaxTime_ns = int64_t{1'000'000} * 1'000'000'000;
+constexpr int64_t kDefaultTail_ns = int64_t{2} * 1'000'000'000;
+
+struct Token {
+  std::string text;
+  bool quoted = false;  // any part was in double quotes: never a comment or a keyword
+};
+
+// Whether a line is well-formed UTF-8: the trace's JSON form can carry no other text, and raw
+// bytes have their own hex words.
+bool validUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const unsigned char c = s[i];
+    int more = 0;
+    uint32_t cp = 0;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if ((c & 0xe0) == 0xc0) {
+      more = 1;
+      cp = c & 0x1f;
+    } else if ((c & 0xf0) == 0xe0) {
+      more = 2;
+      cp = c & 0x0f;
+    } else if ((c & 0xf8) == 0xf0) {
+      more = 3;
+      cp = c & 0x07;
+    } else {
+      return false;
+    }
+    if (i + more >= s.size()) return false;
+    for (int k = 1; k <= more; ++k) {
+      const unsigned char d = s[i + k];
+      if ((d & 0xc0) != 0x80) return false;
+      cp = (cp << 6) | (d & 0x3f);
+    }
+    static const uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (cp < kMin[more] || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return false;
+    i += more + 1;
+  }
+  return true;
+}
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+bool allDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::optional<int64_t> parseInt(std::string_view s) {
+  int64_t v = 0;
+  if (s.empty()) return std::nullopt;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size()) return std::nullopt;
+  return v;
+}
+
+std::optional<double> parseReal(std::string_view s) {
+  double v = 0;
+  if (s.empty()) return std::nullopt;
+  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+  if (ec != std::errc() || p != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+// A fixture path must stay inside the scenario's folder.
+bool safeRelativePath(const std::string& p) {
+  if (p.empty() || p.front() == '/') return false;
+  std::filesystem::path path(p);
+  if (path.is_absolute() || path.has_root_name()) return false;
+  for (const auto& part : path)
+    if (part == "..") return false;
+  return true;
+}
+
+bool safeDevicePath(const std::string& p) {
+  if (p.size() < 2 || p.front() != '/') return false;
+  for (const auto& part : std::filesystem::path(p))
+    if (part == "..") return false;
+  return true;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, const std::string& fileName) : text_(text) {
+    s_.fileName = fileName;
+  }
+
+  Scenario parse() {
+    size_t pos = 0;
+    while (pos < text_.size()) {
+      size_t end = text_.find('\n', pos);
+      if (end == std::string_view::npos) end = text_.size();
+      ++line_;
+      const std::string_view line = text_.substr(pos, end - pos);
+      if (!validUtf8(line))
+        fail("the line is not UTF-8 text (raw bytes go in hex: settings-bytes)");
+      toks_ = tokenize(line);
+      if (!toks_.empty()) statement();
+      pos = end + 1;
+    }
+    if (!booted_) {
+      line_ = std::max(line_, 1);
+      fail("the set-up never ends: a scenario needs a 'boot' line before its timeline");
+    }
+    std::stable_sort(s_.timeline.begin(), s_.timeline.end(),
+                     [](const Action& a, const Action& b) { return a.t_ns < b.t_ns; });
+    if (s_.runUntil_ns && !s_.timeline.empty() && *s_.runUntil_ns < s_.timeline.back().t_ns) {
+      line_ = runLine_;
+      fail("run " + host::formatSeconds(*s_.runUntil_ns) + " stops before line " +
+           std::to_string(s_.timeline.back().line) + " at " +
+           host::formatSeconds(s_.timeline.back().t_ns));
+    }
+    return std::move(s_);
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& problem) const {
+    throw ParseError(s_.fileName, line_, problem);
+  }
+
+  std::vector<Token> tokenize(std::string_view line) const {
+    std::vector<Token> out;
+    size_t i = 0;
+    while (true) {
+      while (i < line.size() && isSpace(line[i])) ++i;
+      if (i >= line.size() || line[i] == '#') break;
+      Token tok;
+      while (i < line.size() && !isSpace(line[i])) {
+        if (line[i] != '"') {
+          tok.text += line[i++];
+          continue;
+        }
+        tok.quoted = true;
+        ++i;
+        while (true) {
+          if (i >= line.size()) fail("a quoted word is not closed: add the final '\"'");
+          char c = line[i++];
+          if (c == '"') break;
+          if (c != '\\') {
+            tok.text += c;
+            continue;
+          }
+          if (i >= line.size()) fail("a quoted word is not closed: add the final '\"'");
+          char e = line[i++];
+          switch (e) {
+            case '"':
+            case '\\':
+              tok.text += e;
+              break;
+            case 'n':
+              tok.text += '\n';
+              break;
+            case 't':
+              tok.text += '\t';
+              break;
+            default:
+              fail("unknown escape " + shownWord(std::string("\\") + e) +
+                   " in a quoted word (known: \\\" \\\\ \\n \\t)");
+          }
+        }
+      }
+      out.push_back(std::move(tok));
+    }
+    return out;
+  }
+
+  // Keyword tests never match a quoted word.
+  bool is(size_t i, std::string_view word) const {
+    return i < toks_.size() && !toks_[i].quoted && toks_[i].text == word;
+  }
+  const std::string& word(size_t i, const char* what) const {
+    if (i >= toks_.size())
+      fail("missing " + std::string(what) + " after " + shownWord(toks_.back().text));
+    return toks_[i].text;
+  }
+  void noMore(size_t i) const {
+    if (i < toks_.size())
+      fail("unexpected " + shownWord(toks_[i].text) + " at the end of the line");
+  }
+
+  int64_t time(size_t i) const {
+    const std::string& w = word(i, "a time");
+    TimeParse t = parseTime(w);
+    if (!t.ns) fail("bad time " + shownWord(w) + ": " + t.problem);
+    return *t.ns;
+  }
+
+  host::PValue typedValue(size_t typeIndex) const {
+    const std::string& type = word(typeIndex, "a type (bool, int, real or string)");
+    if (type != "bool" && type != "int" && type != "real" && type != "string")
+      fail("unknown type " + shownWord(type) + " (known: bool, int, real, string)");
+    const std::string& v = word(typeIndex + 1, "a value");
+    if (type == "bool") {
+      if (v == "true" || v == "yes" || v == "1") return host::PValue(true);
+      if (v == "false" || v == "no" || v == "0") return host::PValue(false);
+      fail("bad bool " + shownWord(v) + " (true, false, yes, no, 1 or 0)");
+    }
+    if (type == "int") {
+      auto n = parseInt(v);
+      if (!n) fail("bad int " + shownWord(v) + " (a whole number within 64 bits)");
+      return host::PValue(*n);
+    }
+    if (type == "real") {
+      auto d = parseReal(v);
+      if (!d) fail("bad real " + shownWord(v) + " (a finite decimal number such as 0.35 or 1e-3)");
+      return host::PValue(*d);
+    }
+    return host::PValue(v);
+  }
+
+  std::string hexBytes(size_t from) const {
+    std::string hex;
+    for (size_t i = from; i < toks_.size(); ++i) hex += toks_[i].text;
+    auto bytes = parseHex(hex);
+    if (!bytes) fail("bad hex bytes " + shownWord(hex) + " (pairs of hex digits)");
+    return *bytes;
+  }
+
+  void statement() {
+    const Token& first = toks_[0];
+    if (first.quoted) fail("a line starts with a word, not with " + shownWord(first.text));
+    const std::string& w = first.text;
+    if (w == "at" || w == "run" || w == "expect") {
+      if (!booted_)
+        fail(shownWord(w) + " belongs to the timeline, after 'boot'; the set-up is still going on");
+      if (w == "at") return timelineLine();
+      if (w == "run") return runLine();
+      return expectLine();
+    }
+    static const std::vector<std::string> kSetup = {
+        "device",         "setting",          "settings-binary",
+        "settings-bytes", "settings-fixture", "file",
+        "missing-symbol", "no-package",       "boot"};
+    if (std::find(kSetup.begin(), kSetup.end(), w) == kSetup.end())
+      fail("unknown word " + shownWord(w) +
+           " (set-up: device, setting, settings-binary, settings-bytes, settings-fixture, file, "
+           "missing-symbol, no-package, boot; then: at, run, expect)");
+    if (booted_) {
+      if (w == "boot") fail("boot given twice (first at line " + std::to_string(s_.bootLine) + ")");
+      fail(shownWord(w) + " belongs to the set-up, before 'boot' (line " +
+           std::to_string(s_.bootLine) + ")");
+    }
+    if (w == "device") return deviceLine();
+    if (w == "setting") return settingLine();
+    if (w == "settings-binary") {
+      noMore(1);
+      settingsDictionary();
+      s_.settingsBinary = true;
+      return;
+    }
+    if (w == "settings-bytes") {
+      settingsRaw();
+      s_.settingsBytes = hexBytes(1);
+      return;
+    }
+    if (w == "settings-fixture") return fixtureLine();
+    if (w == "file") return fileLine();
+    if (w == "missing-symbol") {
+      s_.device.missingSymbols.push_back(word(1, "a symbol name"));
+      noMore(2);
+      return;
+    }
+    if (w == "no-package") {
+      noMore(1);
+      s_.installPackage = false;
+      return;
+    }
+    noMore(1);  // boot
+    booted_ = true;
+    s_.bootLine = line_;
+  }
+
+  // The settings file comes from one source only: a dictionary, raw bytes, or a `file` line.
+  void settingsDictionary() {
+    if (rawSettingsLine_) conflict(rawSettingsLine_);
+    if (fileSettingsLine_) conflict(fileSettingsLine_);
+    if (!dictSettingsLine_) dictSettingsLine_ = line_;
+  }
+  void settingsRaw() {
+    if (rawSettingsLine_) conflict(rawSettingsLine_);
+    if (dictSettingsLine_) conflict(dictSettingsLine_);
+    if (fileSettingsLine_) conflict(fileSettingsLine_);
+    rawSettingsLine_ = line_;
+  }
+  [[noreturn]] void conflict(int other) const {
+    fail("line " + std::to_string(other) + " already gives the settings file another way");
+  }
+
+  void deviceLine() {
+    host::DeviceInfo& info = s_.device.info;
+    for (size_t i = 1; i < toks_.size(); i += 2) {
+      const std::string& key = toks_[i].text;
+      if (toks_[i].quoted) fail("unexpected " + shownWord(key) + " in device line");
+      const std::string& v = word(i + 1, "a value");
+      auto pick = [&](std::initializer_list<const char*> options) {
+        for (const char* o : options)
+          if (v == o) return;
+        std::string list;
+        for (const char* o : options) list += (list.empty() ? "" : "|") + std::string(o);
+        fail("bad " + key + " " + shownWord(v) + " (" + list + ")");
+      };
+      if (key == "version") {
+        info.systemVersion = v;
+      } else if (key == "model") {
+        info.model = v;
+      } else if (key == "screen") {
+        const size_t x = v.find('x');
+        std::optional<double> w, h;
+        if (x != std::string::npos) {
+          w = parseReal(std::string_view(v).substr(0, x));
+          h = parseReal(std::string_view(v).substr(x + 1));
+        }
+        if (!w || !h || *w <= 0 || *h <= 0)
+          fail("bad screen " + shownWord(v) + " (WIDTHxHEIGHT in points, such as 375x667)");
+        info.screenWidth = *w;
+        info.screenHeight = *h;
+      } else if (key == "idiom") {
+        pick({"phone", "pad", "none"});
+        info.idiom = v == "phone" ? std::optional<long>(0)
+                     : v == "pad" ? std::optional<long>(1)
+                                  : std::nullopt;
+      } else if (key == "passcode") {
+        pick({"on", "off"});
+        s_.device.passcodeLocked = v == "on";
+      } else if (key == "assistant") {
+        pick({"on", "off", "unsupported"});
+        s_.device.assistantSupported = v != "unsupported";
+        s_.device.assistantEnabled = v == "on";
+      } else if (key == "trigger") {
+        pick({"on", "off"});
+        s_.device.springBoardTrigger = v == "on";
+      } else if (key == "seed") {
+        uint64_t seed = 0;
+        auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
+        if (v.empty() || ec != std::errc() || p != v.data() + v.size())
+          fail("bad seed " + shownWord(v) + " (a whole number from 0 to 18446744073709551615)");
+        info.seed = seed;
+      } else {
+        fail("unknown device property " + shownWord(key) +
+             " (version, model, screen, idiom, passcode, assistant, trigger, seed)");
+      }
+    }
+  }
+
+  void settingLine() {
+    settingsDictionary();
+    const std::string& key = word(1, "a setting key");
+    host::PValue value = typedValue(2);
+    noMore(4);
+    auto [it, fresh] = settingLines_.emplace(key, line_);
+    if (!fresh)
+      fail("setting " + shownWord(key) + " given twice (first at line " +
+           std::to_string(it->second) + ")");
+    s_.settings[key] = std::move(value);
+  }
+
+  void fixtureLine() {
+    settingsRaw();
+    const std::string& rel = word(1, "a fixture path");
+    noMore(2);
+    if (!safeRelativePath(rel))
+      fail("fixture path " + shownWord(rel) +
+           " must be relative to the scenario's folder, without '..'");
+    const std::filesystem::path full =
+        std::filesystem::path(s_.fileName).parent_path() / std::filesystem::path(rel);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(full, ec))
+      fail("cannot read fixture " + shownWord(rel) + " (no file at " + full.string() + ")");
+    std::ifstream in(full, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in.good() && !in.eof()) fail("cannot read fixture " + shownWord(rel));
+    s_.settingsBytes = bytes.str();
+  }
+
+  void fileLine() {
+    const std::string& path = word(1, "a device path");
+    if (!safeDevicePath(path))
+      fail("device path " + shownWord(path) + " must be absolute, without '..'");
+    if (path == kSettingsPath) {
+      if (dictSettingsLine_) conflict(dictSettingsLine_);
+      if (rawSettingsLine_) conflict(rawSettingsLine_);
+      fileSettingsLine_ = line_;
+    }
+    std::string text;
+    for (size_t i = 2; i < toks_.size(); ++i) text += (i > 2 ? " " : "") + toks_[i].text;
+    auto [it, fresh] = fileLines_.emplace(path, line_);
+    if (!fresh)
+      fail("file " + shownWord(path) + " given twice (first at line " + std::to_string(it->second) +
+           ")");
+    s_.device.files[path] = std::move(text);
+  }
+
+  void runLine() {
+    if (runLine_) fail("run given twice (first at line " + std::to_string(runLine_) + ")");
+    s_.runUntil_ns = time(1);
+    noMore(2);
+    runLine_ = line_;
+    s_.runLine = line_;
+  }
+
+  void timelineLine() {
+    Action a;
+    a.line = line_;
+    a.t_ns = time(1);
+    const std::string& w = word(2, "an action");
+    size_t next = 3;
+    auto choose = [&](std::initializer_list<std::pair<const char*, ActionKind>> options) {
+      const std::string& v = word(3, "a word");
+      for (const auto& [name, kind] : options)
+        if (is(3, name)) {
+          a.kind = kind;
+          next = 4;
+          return;
+        }
+      std::string list;
+      for (const auto& o : options) list += (list.empty() ? "" : ", ") + std::string(o.first);
+      fail("bad " + w + " " + shownWord(v) + " (" + list + ")");
+    };
+    if (toks_[2].quoted) {
+      fail("unknown action " + shownWord(w));
+    } else if (w == "finger") {
+      choose({{"down", ActionKind::FingerDown},
+              {"up", ActionKind::FingerUp},
+              {"held", ActionKind::FingerHeld}});
+    } else if (w == "sensor") {
+      a.kind = ActionKind::Sensor;
+      const std::string& v = word(3, "a sensor code");
+      auto code = parseInt(v);
+      if (!code) fail("bad sensor code " + shownWord(v) + " (a whole number)");
+      a.number = *code;
+      next = 4;
+    } else if (w == "home") {
+      choose({{"down", ActionKind::HomeDown},
+              {"up", ActionKind::HomeUp},
+              {"press", ActionKind::HomePress}});
+    } else if (w == "lock") {
+      choose({{"down", ActionKind::LockDown},
+              {"up", ActionKind::LockUp},
+              {"press", ActionKind::LockPress}});
+    } else if (w == "screen") {
+      choose({{"off", ActionKind::ScreenOff}, {"on", ActionKind::ScreenOn}});
+    } else if (w == "match") {
+      a.kind = ActionKind::Match;
+    } else if (w == "message") {
+      a.kind = ActionKind::Message;
+      a.flag = true;
+      if (is(3, "dark")) {
+        a.flag = false;
+        next = 4;
+      }
+    } else if (w == "control-center") {
+      a.kind = ActionKind::ControlCenter;
+    } else if (w == "app") {
+      a.kind = ActionKind::AppState;
+      a.name = word(3, "a bundle identifier");
+      if (!is(4, "state")) fail("expected 'state N' after the bundle identifier");
+      const std::string& v = word(5, "an app state");
+      auto n = parseInt(v);
+      if (!n || *n < 0 || *n > int64_t{UINT32_MAX})
+        fail("bad app state " + shownWord(v) + " (a whole number from 0 to 4294967295)");
+      a.number = *n;
+      next = 6;
+    } else if (w == "launch") {
+      a.kind = ActionKind::Launch;
+      a.name = word(3, "a bundle identifier");
+      next = 4;
+    } else if (w == "post") {
+      a.kind = ActionKind::Post;
+      a.name = word(3, "a notification name");
+      next = 4;
+    } else if (w == "pane") {
+      if (!is(3, "set")) fail("expected 'pane set KEY TYPE VALUE'");
+      a.kind = ActionKind::PaneSet;
+      a.name = word(4, "a setting key");
+      a.value = typedValue(5);
+      a.notification = kSettingsChanged;
+      next = 7;
+      if (is(7, "silent")) {
+        a.notification.clear();
+        next = 8;
+      } else if (is(7, "notify")) {
+        a.notification = word(8, "a notification name");
+        next = 9;
+      }
+    } else if (w == "file") {
+      if (is(3, "set")) {
+        a.kind = ActionKind::FileSet;
+        a.name = word(4, "a setting key");
+        a.value = typedValue(5);
+        next = 7;
+        if (is(7, "notify")) {
+          a.flag = true;
+          next = 8;
+        }
+      } else if (is(3, "delete")) {
+        a.kind = ActionKind::FileDelete;
+        next = 4;
+      } else if (is(3, "bytes")) {
+        a.kind = ActionKind::FileBytes;
+        a.bytes = hexBytes(4);
+        next = toks_.size();
+      } else {
+        fail("expected 'file set', 'file delete' or 'file bytes' in the timeline");
+      }
+    } else if (w == "expect") {
+      if (!is(3, "state"))
+        fail("only 'expect state' is checked at an instant; write trace expectations without 'at'");
+      a.kind = ActionKind::ExpectState;
+      for (size_t i = 4; i < toks_.size(); ++i) {
+        const std::string& kv = toks_[i].text;
+        const size_t eq = kv.find('=');
+        if (eq == std::string::npos || eq == 0)
+          fail("bad state check " + shownWord(kv) + " (KEY=VALUE, such as screenOn=true)");
+        a.state.push_back({kv.substr(0, eq), kv.substr(eq + 1)});
+      }
+      if (a.state.empty()) fail("expect state needs at least one KEY=VALUE");
+      next = toks_.size();
+    } else {
+      fail("unknown action " + shownWord(w) +
+           " (finger, sensor, home, lock, screen, match, message, control-center, app, launch, "
+           "post, pane, file, expect)");
+    }
+    noMore(next);
+    s_.timeline.push_back(std::move(a));
+  }
+
+  void expectLine() {
+    TraceExpectation e;
+    e.line = line_;
+    size_t i = 1;
+    if (is(1, "sequence")) {
+      e.kind = ExpectKind::Sequence;
+      for (size_t k = 2; k < toks_.size(); ++k) e.sequence.push_back(toks_[k].text);
+      if (e.sequence.empty()) fail("expect sequence needs at least one op");
+      s_.expectations.push_back(std::move(e));
+      return;
+    }
+    if (is(1, "state"))
+      fail("expect state is checked at an instant: write 'at T expect state ...'");
+    if (is(1, "no")) {
+      e.kind = ExpectKind::Absent;
+      i = 2;
+    } else if (is(1, "count")) {
+      e.kind = ExpectKind::Count;
+      const std::string& v = word(2, "a count");
+      auto n = parseInt(v);
+      if (!n || *n < 0 || !allDigits(v)) fail("bad count " + shownWord(v) + " (a whole number)");
+      e.count = *n;
+      i = 3;
+    }
+    if (!is(i, "op"))
+      fail("expected " +
+           std::string(i == 1 ? "'op', 'no op', 'count N op' or 'sequence'" : "'op'") + " after " +
+           shownWord(toks_[i - 1].text));
+    e.op = word(i + 1, "an op name");
+    for (i += 2; i < toks_.size(); ++i) {
+      const Token& t = toks_[i];
+      RecordFilter& f = e.filter;
+      if (is(i, "at") || is(i, "from") || is(i, "to")) {
+        if (f.at_ns || (t.text == "at" && (f.from_ns || f.to_ns)) ||
+            (t.text == "from" && f.from_ns) || (t.text == "to" && f.to_ns))
+          fail("conflicting times: give 'at T' or 'from T1 to T2' once");
+        const int64_t v = time(i + 1);
+        (t.text == "at" ? f.at_ns : t.text == "from" ? f.from_ns : f.to_ns) = v;
+        ++i;
+      } else if (is(i, "proc") || is(i, "by")) {
+        auto& slot = t.text == "proc" ? f.proc : f.by;
+        if (slot) fail(t.text + " given twice");
+        slot = word(i + 1, t.text == "proc" ? "a process name" : "an image name");
+        ++i;
+      } else if (const size_t eq = t.text.find('='); eq != std::string::npos && eq > 0) {
+        f.args.push_back({t.text.substr(0, eq), t.text.substr(eq + 1)});
+      } else {
+        fail("unexpected " + shownWord(t.text) +
+             " (at T, from T1, to T2, proc P, by B or ARG=VALUE)");
+      }
+    }
+    if (e.filter.from_ns && e.filter.to_ns && *e.filter.from_ns > *e.filter.to_ns)
+      fail("from " + host::formatSeconds(*e.filter.from_ns) + " is after to " +
+           host::formatSeconds(*e.filter.to_ns));
+    s_.expectations.push_back(std::move(e));
+  }
+
+  std::string_view text_;
+  Scenario s_;
+  int line_ = 0;
+  std::vector<Token> toks_;
+  bool booted_ = false;
+  int runLine_ = 0;
+  int dictSettingsLine_ = 0;
+  int rawSettingsLine_ = 0;
+  int fileSettingsLine_ = 0;
+  std::map<std::string, int> settingLines_;
+  std::map<std::string, int> fileLines_;
+};
+
+}  // namespace
+
+ParseError::ParseError(std::string file, int line, std::string problem)
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + problem),
+      file_(std::move(file)),
+      line_(line),
+      problem_(std::move(problem)) {}
+
+Scenario parseScenario(std::string_view text, const std::string& fileName) {
+  return Parser(text, fileName).parse();
+}
+
+TimeParse parseTime(std::string_view text) {
+  size_t n = 0;
+  while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
+  const std::string_view number = text.substr(0, n);
+  const std::string_view unit = text.substr(n);
+  int digits = 0;  // decimal places of one nanosecond in the unit
+  if (unit.empty() || unit == "s") {
+    digits = 9;
+  } else if (unit == "ms") {
+    digits = 6;
+  } else if (unit == "us") {
+    digits = 3;
+  } else if (unit == "ns") {
+    digits = 0;
+  } else {
+    if (!text.empty() && (text[0] == '-' || text[0] == '+'))
+      return {std::nullopt, "times are seconds from boot, never signed"};
+    return {std::nullopt, "a time is seconds (0.43) or a number with s, ms, us or ns (430ms)"};
+  }
+  const size_t dot = number.find('.');
+  const std::string_view whole = number.substr(0, dot);
+  std::string_view frac =
+      dot == std::string_view::npos ? std::string_view() : number.substr(dot + 1);
+  if (!allDigits(whole) || (dot != std::string_view::npos && !allDigits(frac)))
+    return {std::nullopt, "a time is seconds (0.43) or a number with s, ms, us or ns (430ms)"};
+  while (!frac.empty() && frac.back() == '0') frac.remove_suffix(1);
+  if (int(frac.size()) > digits)
+    return {std::nullopt, "finer than a nanosecond; times are whole nanoseconds"};
+  int64_t scale = 1;
+  for (int i = 0; i < digits; ++i) scale *= 10;
+  const int64_t limit = kMaxTime_ns / scale;
+  int64_t w = 0;
+  for (char c : whole) {
+    w = w * 10 + (c - '0');
+    if (w > limit) return {std::nullopt, "beyond the longest run, 1000000 s"};
+  }
+  int64_t f = 0;
+  for (int i = 0; i < digits; ++i) f = f * 10 + (i < int(frac.size()) ? frac[i] - '0' : 0);
+  const int64_t ns = w * scale + f;
+  if (ns > kMaxTime_ns) return {std::nullopt, "beyond the longest run, 1000000 s"};
+  return {ns, {}};
+}
+
+std::string shownWord(std::string_view word) {
+  std::string out = "'";
+  size_t n = 0;
+  for (unsigned char c : word) {
+    if (++n > 48) {
+      out += "...";
+      break;
+    }
+    if (c < 0x20 || c == 0x7f) {
+      static const char* kHex = "0123456789abcdef";
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += char(c);
+    }
+  }
+  return out + "'";
+}
+
+std::optional<std::string> parseHex(std::string_view hex) {
+  auto nibble = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  };
+  if (hex.size() % 2 != 0) return std::nullopt;
+  std::string out;
+  for (size_t i = 0; i < hex.size(); i += 2) {
+    const int hi = nibble(hex[i]), lo = nibble(hex[i + 1]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += char(hi * 16 + lo);
+  }
+  return out;
+}
+
+std::optional<std::string> Scenario::settingsFile() const {
+  if (settingsBytes) return settingsBytes;
+  if (settings.empty() && !settingsBinary) return std::nullopt;
+  const host::PValue dict(settings);
+  return settingsBinary ? host::toBinaryPlist(dict) : host::toXmlPlist(dict);
+}
+
+int64_t Scenario::end_ns() const {
+  if (runUntil_ns) return *runUntil_ns;
+  return (timeline.empty() ? 0 : timeline.back().t_ns) + kDefaultTail_ns;
+}
+
+}  // namespace sim::scenario

@@ -1,0 +1,270 @@
+#include "sim/scenario/runner.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "host/plist.h"
+#include "sim/device.h"
+#include "sim/scenario/expect.h"
+
+namespace sim::scenario {
+
+namespace {
+
+// A folder of its own under the system's temporary folder, removed with everything in it.
+class TempFolder {
+ public:
+  TempFolder() = default;
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  ~TempFolder() {
+    if (path_.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+
+  const std::filesystem::path& create() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tactora-sim-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+      throw std::runtime_error("cannot create a temporary device root under " +
+                               std::filesystem::temp_directory_path().string());
+    path_ = pattern;
+    return path_;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Bad input found only while running (an unknown state field, a settings file that cannot be
+// written): the run stops with exit status 2.
+struct RunError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Runner {
+ public:
+  using Failures = std::vector<std::pair<int, std::string>>;  // line, message
+
+  Runner(const Scenario& s, Device& device, RunResult& result, Failures& failures)
+      : s_(s), device_(device), result_(result), failures_(failures) {}
+
+  void perform(const Action& a) {
+    switch (a.kind) {
+      case ActionKind::FingerDown:
+        return device_.fingerDown();
+      case ActionKind::FingerUp:
+        return device_.fingerUp();
+      case ActionKind::FingerHeld:
+        return device_.fingerHeld();
+      case ActionKind::Sensor:
+        return device_.sensorEvent(a.number);
+      case ActionKind::HomeDown:
+        return device_.homeButton(true);
+      case ActionKind::HomeUp:
+        return device_.homeButton(false);
+      case ActionKind::HomePress:
+        // The system handles the press before the release, as two lines at one time would.
+        device_.homeButton(true);
+        device_.runUntil(a.t_ns);
+        return device_.homeButton(false);
+      case ActionKind::LockDown:
+        return device_.lockButton(true);
+      case ActionKind::LockUp:
+        return device_.lockButton(false);
+      case ActionKind::LockPress:
+        device_.lockButton(true);
+        device_.runUntil(a.t_ns);
+        return device_.lockButton(false);
+      case ActionKind::ScreenOff:
+        return device_.screenOff();
+      case ActionKind::ScreenOn:
+        return device_.screenOn();
+      case ActionKind::Match:
+        return device_.fingerprintMatch();
+      case ActionKind::Message:
+        return device_.incomingMessage(a.flag);
+      case ActionKind::ControlCenter:
+        return device_.controlCenterSwipe();
+      case ActionKind::AppState:
+        return device_.appState(a.name, uint32_t(a.number));
+      case ActionKind::Launch:
+        return device_.launchApp(a.name);
+      case ActionKind::Post:
+        return device_.postDarwin(a.name);
+      case ActionKind::PaneSet:
+        return device_.paneSet(a.name, a.value, a.notification);
+      case ActionKind::FileSet:
+        return fileSet(a);
+      case ActionKind::FileDelete:
+        device_.world().root().remove(kSettingsPath);
+        return;
+      case ActionKind::FileBytes:
+        return write(a.bytes);
+      case ActionKind::ExpectState:
+        return expectState(a);
+    }
+  }
+
+ private:
+  void write(const std::string& bytes) {
+    if (!device_.world().root().writeAtomically(kSettingsPath, bytes))
+      throw RunError(std::string("cannot write the settings file ") + kSettingsPath);
+  }
+
+  // Like an editor that knows the format: keep whatever dictionary is there (a missing or
+  // unreadable file counts as an empty one), change one key, replace the file.
+  void fileSet(const Action& a) {
+    host::PDict dict;
+    if (auto bytes = device_.world().root().read(kSettingsPath))
+      if (auto value = host::parsePlist(*bytes))
+        if (const host::PDict* d = value->dict()) dict = *d;
+    dict[a.name] = a.value;
+    write(host::toXmlPlist(host::PValue(std::move(dict))));
+    if (a.flag) device_.postDarwin(kSettingsChanged);
+  }
+
+  void expectState(const Action& a) {
+    const host::Json state = device_.stateJson();
+    std::string expected, got;
+    for (const auto& c : a.state) {
+      auto it = state.find(c.key);
+      if (it == state.end()) {
+        std::string fields;
+        for (const auto& [k, v] : state.items()) fields += (fields.empty() ? "" : ", ") + k;
+        throw RunError("unknown state field " + shownWord(c.key) + " (fields: " + fields + ")");
+      }
+      expected += " " + c.key + "=" + c.value;
+      const std::string actual = host::compactText(*it);
+      if (actual != c.value) got += (got.empty() ? "" : " ") + c.key + "=" + actual;
+    }
+    ++result_.expectations;
+    if (got.empty()) {
+      ++result_.passed;
+      return;
+    }
+    failures_.emplace_back(a.line, "expected state" + expected + " at " +
+                                       host::formatSeconds(a.t_ns) + "; got " + got + " (state " +
+                                       host::compactText(state) + ")");
+  }
+
+  const Scenario& s_;
+  Device& device_;
+  RunResult& result_;
+  Failures& failures_;
+};
+
+std::string where(const Scenario& s, int line) {
+  return s.fileName + ":" + std::to_string(line) + ": ";
+}
+
+}  // namespace
+
+std::string RunResult::summary() const {
+  return std::to_string(expectations) + " expectations: " + std::to_string(passed) + " passed, " +
+         std::to_string(expectations - passed) + " failed";
+}
+
+std::string RunResult::traceText() const {
+  std::string out;
+  for (const auto& r : trace) out += host::toText(r) + "\n";
+  return out;
+}
+
+std::string RunResult::traceJsonLines() const {
+  std::string out;
+  for (const auto& r : trace) out += host::toJsonLine(r) + "\n";
+  return out;
+}
+
+RunResult runScenario(const Scenario& s, const Package& package, const RunOptions& options) {
+  RunResult result;
+  if (!options.root.empty()) {
+    std::error_code ec;
+    if (std::filesystem::exists(options.root, ec) && !std::filesystem::is_empty(options.root, ec)) {
+      result.error =
+          "device root " + options.root.string() + " is not empty; a run starts from a clean phone";
+      result.exitStatus = 2;
+      return result;
+    }
+  }
+  Runner::Failures failures;
+  int line = s.bootLine;
+  try {
+    TempFolder temp;
+    std::filesystem::path root = options.root;
+    if (root.empty()) root = temp.create();
+
+    DeviceConfig config = s.device;
+    // The scenario's own files win over the package's (to replace a filter, say).
+    if (s.installPackage)
+      for (const auto& [path, contents] : package.files) config.files.emplace(path, contents);
+    if (auto settings = s.settingsFile()) config.files[kSettingsPath] = *settings;
+
+    Device device(std::move(config), root);
+    // Registered even without the package, so that `file` lines can install single images.
+    for (const auto& image : package.images) device.registerImage(image);
+    Runner runner(s, device, result, failures);
+    try {
+      device.boot();
+      for (const Action& a : s.timeline) {
+        line = a.line;
+        device.runUntil(a.t_ns);
+        runner.perform(a);
+      }
+      line = s.runLine ? s.runLine : s.bootLine;
+      device.runUntil(s.end_ns());
+    } catch (...) {
+      // What happened up to the fault is kept: it shows how far the run got.
+      result.trace = device.world().trace().records();
+      throw;
+    }
+    result.trace = device.world().trace().records();
+  } catch (const std::exception& e) {
+    result.error = where(s, line) + e.what();
+    result.exitStatus = 2;
+    return result;
+  } catch (...) {
+    result.error = where(s, line) + "the device failed with an unknown fault";
+    result.exitStatus = 2;
+    return result;
+  }
+
+  for (const auto& e : s.expectations) {
+    ++result.expectations;
+    if (auto failure = check(e, result.trace)) {
+      // A window after the end of the run can never match: say so rather than leave it a puzzle.
+      const auto& f = e.filter;
+      const int64_t end = s.end_ns();
+      if ((f.at_ns && *f.at_ns > end) || (f.from_ns && *f.from_ns > end))
+        *failure +=
+            " (the run ended at " + host::formatSeconds(end) + "; a `run` line runs longer)";
+      failures.emplace_back(e.line, *failure);
+    } else {
+      ++result.passed;
+    }
+  }
+  // Failures read in file order, whether checked during the run or after it.
+  std::stable_sort(failures.begin(), failures.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [failedLine, message] : failures)
+    result.failures.push_back(where(s, failedLine) + message);
+  result.exitStatus = result.failures.empty() ? 0 : 1;
+  return result;
+}
+
+RunResult runScenarioText(std::string_view text, const Package& package,
+                          const std::string& fileName, const RunOptions& options) {
+  try {
+    return runScenario(parseScenario(text, fileName), package, options);
+  } catch (const std::exception& e) {
+    RunResult result;
+    result.error = e.what();
+    result.exitStatus = 2;
+    return result;
+  }
+}
+
+}  // namespace sim::scenario

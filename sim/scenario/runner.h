@@ -1,0 +1,46 @@
+// Running a scenario on a fresh simulated phone: set it up, boot it, play the timeline, then check
+// the expectations against the trace. Tests call these directly with scenario text.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/trace.h"
+#include "sim/package.h"
+#include "sim/scenario/scenario.h"
+
+namespace sim::scenario {
+
+struct RunOptions {
+  // The device root. Empty: a fresh temporary folder, removed when the run is over. A given
+  // folder must be empty or absent (a run always starts from a clean phone) and is kept.
+  std::filesystem::path root;
+};
+
+struct RunResult {
+  std::vector<host::TraceRecord> trace;
+  std::vector<std::string> failures;  // "FILE:LINE: expected ...; got ...", in file order
+  std::string error;                  // why the run could not go on: "FILE:LINE: ..."
+  int expectations = 0;
+  int passed = 0;
+  int exitStatus = 0;  // 0: every expectation held; 1: one failed; 2: bad input or a fault
+
+  // "12 expectations: 12 passed, 0 failed"
+  std::string summary() const;
+  // The trace, one record a line, as host::toText or host::toJsonLine gives it.
+  std::string traceText() const;
+  std::string traceJsonLines() const;
+};
+
+// Never throws: bad input and faults inside the device come back as exit status 2 with `error`.
+RunResult runScenario(const Scenario& scenario, const Package& package,
+                      const RunOptions& options = {});
+
+// Parses and runs; a parse error comes back as exit status 2 with `error`.
+RunResult runScenarioText(std::string_view text, const Package& package = {},
+                          const std::string& fileName = "scenario.scn",
+                          const RunOptions& options = {});
+
+}  // namespace sim::scenario

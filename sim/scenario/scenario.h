@@ -1,0 +1,157 @@
+// A scenario: the set-up of a simulated phone, a timeline of what happens to it, and what the
+// trace must show afterwards. This is the parsed form of a .scn file (see docs/scenarios.md);
+// parsing either yields a complete Scenario or throws a ParseError naming the offending line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/plist.h"
+#include "sim/device.h"
+#include "sim/settings_app.h"
+
+namespace sim::scenario {
+
+// Where the plug-ins keep their settings, and what the Settings pane posts after changing them.
+inline constexpr const char* kSettingsPath = sim::kSettingsFile;
+inline constexpr const char* kSettingsChanged = "tc8_setting_updated";
+
+// Bad input: what() reads "FILE:LINE: problem".
+class ParseError : public std::runtime_error {
+ public:
+  ParseError(std::string file, int line, std::string problem);
+  const std::string& file() const { return file_; }
+  int line() const { return line_; }
+  const std::string& problem() const { return problem_; }
+
+ private:
+  std::string file_;
+  int line_;
+  std::string problem_;
+};
+
+// A key path into a record's arguments ("event.down") and the compact text its value must have.
+struct ArgFilter {
+  std::string path;
+  std::string value;
+};
+
+// Which records an expectation is about, beyond their op. Times are inclusive.
+struct RecordFilter {
+  std::optional<int64_t> at_ns;
+  std::optional<int64_t> from_ns;
+  std::optional<int64_t> to_ns;
+  std::optional<std::string> proc;
+  std::optional<std::string> by;
+  std::vector<ArgFilter> args;
+};
+
+enum class ExpectKind {
+  Present,   // expect op ...
+  Absent,    // expect no op ...
+  Count,     // expect count N op ...
+  Sequence,  // expect sequence OP1 OP2 ...
+};
+
+struct TraceExpectation {
+  ExpectKind kind = ExpectKind::Present;
+  int line = 0;
+  std::string op;  // Present, Absent, Count
+  RecordFilter filter;
+  int64_t count = 0;                  // Count
+  std::vector<std::string> sequence;  // Sequence
+};
+
+enum class ActionKind {
+  FingerDown,
+  FingerUp,
+  FingerHeld,
+  Sensor,
+  HomeDown,
+  HomeUp,
+  HomePress,
+  LockDown,
+  LockUp,
+  LockPress,
+  ScreenOff,
+  ScreenOn,
+  Match,
+  Message,
+  ControlCenter,
+  AppState,
+  Launch,
+  Post,
+  PaneSet,
+  FileSet,
+  FileDelete,
+  FileBytes,
+  ExpectState,
+};
+
+struct StateCheck {
+  std::string key;
+  std::string value;
+};
+
+// One `at T ...` line of the timeline. Only the fields its kind uses are set.
+struct Action {
+  ActionKind kind = ActionKind::Match;
+  int64_t t_ns = 0;
+  int line = 0;
+  int64_t number = 0;        // Sensor: the code; AppState: the state
+  bool flag = false;         // Message: lights the screen; FileSet: post the change
+  std::string name;          // AppState/Launch: bundle; Post: notification; PaneSet/FileSet: key
+  host::PValue value;        // PaneSet, FileSet
+  std::string notification;  // PaneSet: posted after the write, none when empty
+  std::string bytes;         // FileBytes
+  std::vector<StateCheck> state;  // ExpectState
+};
+
+struct Scenario {
+  std::string fileName;
+  // The phone as the set-up section describes it, with the `file` lines and missing symbols.
+  // The settings file and the package's files are added when the scenario runs.
+  DeviceConfig device;
+  bool installPackage = true;
+
+  // The settings file: either a dictionary (XML, or binary with settings-binary) or raw bytes.
+  host::PDict settings;
+  bool settingsBinary = false;
+  std::optional<std::string> settingsBytes;
+
+  int bootLine = 0;
+  std::vector<Action> timeline;  // sorted by time; lines of equal time keep file order
+  std::optional<int64_t> runUntil_ns;
+  int runLine = 0;
+  std::vector<TraceExpectation> expectations;  // in file order
+
+  // The bytes of the settings file written before boot, or nothing when there is none.
+  std::optional<std::string> settingsFile() const;
+  // When the run stops: the `run` time, or two seconds after the last timeline line.
+  int64_t end_ns() const;
+};
+
+// Parses a scenario. `fileName` names the file in messages, and fixture paths are relative to
+// its folder. Throws ParseError on any bad input.
+Scenario parseScenario(std::string_view text, const std::string& fileName);
+
+// Times: a decimal number of seconds ("0.43"), or a number with a unit: s, ms, us, ns
+// ("430ms", "2s"). Parsed exactly; a time finer than a nanosecond is refused, not rounded.
+struct TimeParse {
+  std::optional<int64_t> ns;
+  std::string problem;  // why it was refused
+};
+TimeParse parseTime(std::string_view text);
+
+// A word as a message shows it, quoted: control bytes escaped, a very long word shortened, so
+// that garbage input still gives a readable one-line message.
+std::string shownWord(std::string_view word);
+
+// Hex digits to bytes ("62706c" -> "bpl"); nothing for an odd count or a non-hex character.
+std::optional<std::string> parseHex(std::string_view hex);
+
+}  // namespace sim::scenario
