@@ -68,7 +68,12 @@ void Device::boot() {
   host::Process& springBoard = d.world.addProcess("SpringBoard", "com.apple.springboard");
   addMediaToolbox(springBoard, d.config.missingSymbols);
   d.sb = std::make_unique<SpringBoard>(springBoard, d.config);
-  springBoard.run([&] { defineSpringBoardClasses(*d.sb); });
+  springBoard.run([&] {
+    defineSpringBoardClasses(*d.sb);
+    for (const std::string& name : d.config.extraClasses)
+      if (!springBoard.runtime().getClass(name))
+        springBoard.runtime().defineClass(name, springBoard.runtime().getClass("NSObject"));
+  });
   host::loadInjectedImages(springBoard);
   springBoard.run([&] { startSpringBoard(*d.sb); });
 

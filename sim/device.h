@@ -31,6 +31,9 @@ struct DeviceConfig {
   std::map<std::string, std::string> files;
   // Functions the media server's system vibrator library leaves unexported (to test look-ups).
   std::vector<std::string> missingSymbols;
+  // Classes that other software loaded into SpringBoard defines (another plug-in's views, say):
+  // empty NSObject subclasses present before the plug-ins load.
+  std::vector<std::string> extraClasses;
 };
 
 // What the device shows; SpringBoard's own state, as a user would see it.

@@ -249,11 +249,12 @@ class Parser {
     static const std::vector<std::string> kSetup = {
         "device",         "setting",          "settings-binary",
         "settings-bytes", "settings-fixture", "file",
-        "missing-symbol", "no-package",       "boot"};
+        "missing-symbol", "class",            "no-package",
+        "boot"};
     if (std::find(kSetup.begin(), kSetup.end(), w) == kSetup.end())
       fail("unknown word " + shownWord(w) +
            " (set-up: device, setting, settings-binary, settings-bytes, settings-fixture, file, "
-           "missing-symbol, no-package, boot; then: at, run, expect)");
+           "missing-symbol, class, no-package, boot; then: at, run, expect)");
     if (booted_) {
       if (w == "boot") fail("boot given twice (first at line " + std::to_string(s_.bootLine) + ")");
       fail(shownWord(w) + " belongs to the set-up, before 'boot' (line " +
@@ -276,6 +277,11 @@ class Parser {
     if (w == "file") return fileLine();
     if (w == "missing-symbol") {
       s_.device.missingSymbols.push_back(word(1, "a symbol name"));
+      noMore(2);
+      return;
+    }
+    if (w == "class") {
+      s_.device.extraClasses.push_back(word(1, "a class name"));
       noMore(2);
       return;
     }
