@@ -26,8 +26,9 @@ int run(int argc, char** argv) {
   bool quiet = false;
   std::string root;
   std::string out;
-  app.add_option("scenario", scenarioPath,
-                 "Scenario file (see docs/scenarios.md); without one, the bundled default.scn runs");
+  app.add_option(
+      "scenario", scenarioPath,
+      "Scenario file (see docs/scenarios.md); without one, the bundled default.scn runs");
   app.add_option("--trace", format, "Trace format: text (default) or jsonl")
       ->check(CLI::IsMember({"text", "jsonl"}));
   app.add_flag("--quiet", quiet, "Print no trace on standard output");

@@ -15,7 +15,8 @@ Process& currentProcess() {
   return *p;
 }
 
-ContextScope::ContextScope(Process* process, const ImageInstance* image) : saved_(currentContext()) {
+ContextScope::ContextScope(Process* process, const ImageInstance* image)
+    : saved_(currentContext()) {
   currentContext() = ExecContext{process, image};
 }
 

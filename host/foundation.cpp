@@ -10,7 +10,9 @@ namespace host {
 namespace sels {
 Sel alloc() { return sel("alloc"); }
 Sel init() { return sel("init"); }
-Sel scheduledTimer() { return sel("scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:"); }
+Sel scheduledTimer() {
+  return sel("scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:");
+}
 Sel invalidate() { return sel("invalidate"); }
 Sel performAfterDelay() { return sel("performSelector:withObject:afterDelay:"); }
 Sel cancelPrevious() { return sel("cancelPreviousPerformRequestsWithTarget:selector:object:"); }
@@ -55,9 +57,8 @@ void defineNSObject(Process& p) {
   Runtime& rt = p.runtime();
   Class* o = rt.defineClass("NSObject", nullptr);
   Class* meta = o->isa();
-  defineMethod<Id()>(meta, "alloc", [&rt](Id self, Sel) {
-    return rt.createInstance(static_cast<Class*>(self));
-  });
+  defineMethod<Id()>(meta, "alloc",
+                     [&rt](Id self, Sel) { return rt.createInstance(static_cast<Class*>(self)); });
   defineMethod<Id()>(o, "init", [](Id self, Sel) { return self; });
   defineMethod<Id()>(o, "retain", [](Id self, Sel) {
     self->retain();
@@ -71,16 +72,18 @@ void defineNSObject(Process& p) {
     return cls && self->isa()->isSubclassOf(static_cast<Class*>(cls));
   });
   defineMethod<void(Sel, Id, double)>(
-      o, "performSelector:withObject:afterDelay:", [&p](Id self, Sel, Sel s, Id object, double delay) {
+      o,
+      "performSelector:withObject:afterDelay:", [&p](Id self, Sel, Sel s, Id object, double delay) {
         ProcessPlatform& pp = platformOf(p);
         auto fire = std::make_shared<uint64_t>(0);
-        *fire = p.world().schedule(p, p.world().now_ns() + secondsToNs(delay), nullptr, [&p, self, s, object, fire] {
-          auto& list = platformOf(p).performs;
-          list.erase(std::remove_if(list.begin(), list.end(),
-                                    [&](const PerformRequest& r) { return r.event == *fire; }),
-                     list.end());
-          sendWithObject(self, s, object);
-        });
+        *fire = p.world().schedule(
+            p, p.world().now_ns() + secondsToNs(delay), nullptr, [&p, self, s, object, fire] {
+              auto& list = platformOf(p).performs;
+              list.erase(std::remove_if(list.begin(), list.end(),
+                                        [&](const PerformRequest& r) { return r.event == *fire; }),
+                         list.end());
+              sendWithObject(self, s, object);
+            });
         pp.performs.push_back(PerformRequest{*fire, self, s, object});
       });
   defineMethod<void(Id, Sel, Id)>(
@@ -88,10 +91,12 @@ void defineNSObject(Process& p) {
       [&p](Id, Sel, Id target, Sel s, Id object) {
         auto& list = platformOf(p).performs;
         for (const auto& r : list)
-          if (r.target == target && r.selector == s && r.object == object) p.world().cancel(r.event);
+          if (r.target == target && r.selector == s && r.object == object)
+            p.world().cancel(r.event);
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const PerformRequest& r) {
-                                    return r.target == target && r.selector == s && r.object == object;
+                                    return r.target == target && r.selector == s &&
+                                           r.object == object;
                                   }),
                    list.end());
       });
@@ -136,10 +141,11 @@ void defineTimer(Process& p) {
         timer->userInfo = userInfo;
         timer->valid = true;
         // The run loop fires a one-shot timer once and then invalidates it.
-        timer->event = p.world().schedule(p, p.world().now_ns() + secondsToNs(interval), nullptr, [timer] {
-          timer->valid = false;
-          sendWithObject(timer->target, timer->selector, timer);
-        });
+        timer->event =
+            p.world().schedule(p, p.world().now_ns() + secondsToNs(interval), nullptr, [timer] {
+              timer->valid = false;
+              sendWithObject(timer->target, timer->selector, timer);
+            });
         return timer;
       });
   defineMethod<void()>(t, "invalidate", [&p](Id self, Sel) {
@@ -147,7 +153,8 @@ void defineTimer(Process& p) {
     if (timer->valid) p.world().cancel(timer->event);
     timer->valid = false;
   });
-  defineMethod<bool()>(t, "isValid", [](Id self, Sel) { return static_cast<TimerObject*>(self)->valid; });
+  defineMethod<bool()>(t, "isValid",
+                       [](Id self, Sel) { return static_cast<TimerObject*>(self)->valid; });
 }
 
 Id singleton(Process& p, Id ProcessPlatform::*field, const char* className) {
@@ -160,19 +167,17 @@ void defineDeviceClasses(Process& p) {
   Runtime& rt = p.runtime();
   Class* ns = rt.getClass("NSObject");
   Class* dev = rt.defineClass("UIDevice", ns);
-  defineMethod<Id()>(dev->isa(), "currentDevice", [&p](Id, Sel) {
-    return singleton(p, &ProcessPlatform::device, "UIDevice");
-  });
-  defineMethod<std::string()>(dev, "systemVersion", [&p](Id, Sel) { return p.world().info().systemVersion; });
+  defineMethod<Id()>(dev->isa(), "currentDevice",
+                     [&p](Id, Sel) { return singleton(p, &ProcessPlatform::device, "UIDevice"); });
+  defineMethod<std::string()>(dev, "systemVersion",
+                              [&p](Id, Sel) { return p.world().info().systemVersion; });
   // A device that does not answer userInterfaceIdiom has no such method at all.
   if (p.world().info().idiom)
-    defineMethod<int64_t()>(dev, "userInterfaceIdiom", [&p](Id, Sel) {
-      return int64_t(p.world().info().idiom.value_or(0));
-    });
+    defineMethod<int64_t()>(dev, "userInterfaceIdiom",
+                            [&p](Id, Sel) { return int64_t(p.world().info().idiom.value_or(0)); });
   Class* scr = rt.defineClass("UIScreen", ns);
-  defineMethod<Id()>(scr->isa(), "mainScreen", [&p](Id, Sel) {
-    return singleton(p, &ProcessPlatform::screen, "UIScreen");
-  });
+  defineMethod<Id()>(scr->isa(), "mainScreen",
+                     [&p](Id, Sel) { return singleton(p, &ProcessPlatform::screen, "UIScreen"); });
   defineMethod<CGRect()>(scr, "bounds", [&p](Id, Sel) {
     return CGRect{0, 0, p.world().info().screenWidth, p.world().info().screenHeight};
   });
@@ -213,7 +218,8 @@ DispatchQueue* dispatch_get_main_queue() {
 }
 
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta_ns) {
-  const int64_t base = when == DISPATCH_TIME_NOW ? currentProcess().world().now_ns() : int64_t(when);
+  const int64_t base =
+      when == DISPATCH_TIME_NOW ? currentProcess().world().now_ns() : int64_t(when);
   return dispatch_time_t(std::max<int64_t>(0, base + delta_ns));
 }
 

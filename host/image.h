@@ -43,7 +43,8 @@ struct ImageDef {
 template <class Sig>
 const std::function<Sig>& symbolAs(const Symbol& s) {
   if (*s.signature != typeid(Sig))
-    throw SignatureMismatch("symbol is " + demangle(*s.signature) + ", not " + demangle(typeid(Sig)));
+    throw SignatureMismatch("symbol is " + demangle(*s.signature) + ", not " +
+                            demangle(typeid(Sig)));
   return *static_cast<const std::function<Sig>*>(s.fn.get());
 }
 

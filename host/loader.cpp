@@ -24,7 +24,8 @@ void loadInjectedImages(Process& process) {
   const std::string folder = kSubstrateFolder;
   for (const std::string& entry : root.list(folder)) {
     const std::string suffix = ".dylib";
-    if (entry.size() <= suffix.size() || entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
+    if (entry.size() <= suffix.size() ||
+        entry.compare(entry.size() - suffix.size(), suffix.size(), suffix) != 0)
       continue;
     const std::string base = entry.substr(0, entry.size() - suffix.size());
     auto bytes = root.read(folder + "/" + base + ".plist");

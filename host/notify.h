@@ -20,9 +20,9 @@ class DarwinCenter;
 using CFNotificationCenterRef = DarwinCenter*;
 // The platform's callback (center, observer, name, object, user info). A closure here, so that
 // a loaded image can reach its own state; the observer pointer is passed through as given.
-using CFNotificationCallback = std::function<void(CFNotificationCenterRef, void* observer,
-                                                  const std::string& name, const void* object,
-                                                  const PDict* userInfo)>;
+using CFNotificationCallback =
+    std::function<void(CFNotificationCenterRef, void* observer, const std::string& name,
+                       const void* object, const PDict* userInfo)>;
 
 class DarwinCenter {
  public:

@@ -65,7 +65,8 @@ const Class::Factory* Class::factory() const {
 Ivar Class::addIvarImpl(std::string name, const std::type_info& type,
                         std::function<std::any()> def) {
   if (findIvar(name)) throw std::logic_error("instance variable " + name + " defined twice");
-  ivars_.push_back(std::make_unique<IvarDef>(IvarDef{std::move(name), &type, ivarCount(), std::move(def)}));
+  ivars_.push_back(
+      std::make_unique<IvarDef>(IvarDef{std::move(name), &type, ivarCount(), std::move(def)}));
   return ivars_.back().get();
 }
 

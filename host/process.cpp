@@ -8,7 +8,9 @@
 namespace host {
 
 Process::Process(World& world, std::string name, std::string bundleId)
-    : world_(world), name_(std::move(name)), bundleId_(std::move(bundleId)),
+    : world_(world),
+      name_(std::move(name)),
+      bundleId_(std::move(bundleId)),
       runtime_(std::make_unique<Runtime>(*this)) {
   ContextScope scope(this, nullptr);
   installPlatformClasses(*this);

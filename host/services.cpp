@@ -30,8 +30,11 @@ static CFAllocator defaultAllocator;
 CFAllocator* const kCFAllocatorDefault = &defaultAllocator;
 
 Json HIDEvent::describe() const {
-  return Json{{"usagePage", usagePage}, {"usage", usage}, {"down", down ? 1 : 0},
-              {"options", options}, {"timestamp", timestamp}};
+  return Json{{"usagePage", usagePage},
+              {"usage", usage},
+              {"down", down ? 1 : 0},
+              {"options", options},
+              {"timestamp", timestamp}};
 }
 
 Id IOHIDEventCreateKeyboardEvent(CFAllocator*, uint64_t timestamp, uint32_t usagePage,
@@ -83,10 +86,14 @@ IOReturn IOPMAssertionCreateWithDescription(const char* assertionType, const cha
   World& w = world();
   const IOPMAssertionID id = w.power().create(assertionType ? assertionType : "");
   auto text = [](const char* s) { return s ? Json(s) : Json(nullptr); };
-  w.recordOp("IOPMAssertionCreateWithDescription",
-             Json{{"type", text(assertionType)}, {"name", text(name)}, {"details", text(details)},
-                  {"reason", text(reason)}, {"bundlePath", text(bundlePath)}, {"timeout", timeout_s},
-                  {"timeoutAction", text(timeoutAction)}, {"id", id}});
+  w.recordOp("IOPMAssertionCreateWithDescription", Json{{"type", text(assertionType)},
+                                                        {"name", text(name)},
+                                                        {"details", text(details)},
+                                                        {"reason", text(reason)},
+                                                        {"bundlePath", text(bundlePath)},
+                                                        {"timeout", timeout_s},
+                                                        {"timeoutAction", text(timeoutAction)},
+                                                        {"id", id}});
   if (outId) *outId = id;
   return 0;
 }
@@ -105,13 +112,18 @@ void FigVibratorInitialize(int32_t arg) {
 void FigVibratorPlayVibrationWithDictionary(const PDict& pattern, int32_t a, int32_t b, void* c,
                                             void* d) {
   world().recordOp("FigVibratorPlayVibrationWithDictionary",
-                   Json{{"pattern", toJson(PValue(pattern))}, {"a", a}, {"b", b},
-                        {"c", traceArg(c)}, {"d", traceArg(d)}});
+                   Json{{"pattern", toJson(PValue(pattern))},
+                        {"a", a},
+                        {"b", b},
+                        {"c", traceArg(c)},
+                        {"d", traceArg(d)}});
 }
 
-void AudioServicesPlaySystemSoundWithVibration(uint32_t soundId, void* object, const PDict& pattern) {
+void AudioServicesPlaySystemSoundWithVibration(uint32_t soundId, void* object,
+                                               const PDict& pattern) {
   world().recordOp("AudioServicesPlaySystemSoundWithVibration",
-                   Json{{"soundId", soundId}, {"object", traceArg(object)},
+                   Json{{"soundId", soundId},
+                        {"object", traceArg(object)},
                         {"pattern", toJson(PValue(pattern))}});
 }
 

@@ -60,7 +60,8 @@ IOReturn IOPMAssertionRelease(IOPMAssertionID id);
 void FigVibratorInitialize(int32_t arg);
 void FigVibratorPlayVibrationWithDictionary(const PDict& pattern, int32_t a, int32_t b, void* c,
                                             void* d);
-void AudioServicesPlaySystemSoundWithVibration(uint32_t soundId, void* object, const PDict& pattern);
+void AudioServicesPlaySystemSoundWithVibration(uint32_t soundId, void* object,
+                                               const PDict& pattern);
 
 // uname: the machine field carries the hardware model identifier.
 int uname(struct utsname* out);

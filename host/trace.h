@@ -14,8 +14,8 @@ using Json = nlohmann::ordered_json;
 struct TraceRecord {
   int64_t t_ns = 0;  // virtual time
   std::string proc;  // process name
-  std::string by;    // the image that invoked the operation, or "device" for the device's own records
-  std::string op;    // selector or function name, or "device.<what>" for device records
+  std::string by;  // the image that invoked the operation, or "device" for the device's own records
+  std::string op;  // selector or function name, or "device.<what>" for device records
   Json args = Json::object();
 };
 

@@ -10,7 +10,8 @@ namespace tactora {
 
 namespace {
 
-constexpr const char* kSettingsPath = "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
+constexpr const char* kSettingsPath =
+    "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
 constexpr const char* kVibrate6s = "com.brindlefox.tactora8.vibrate.6s";
 constexpr const char* kVibrateNot6s = "com.brindlefox.tactora8.vibrate.not6s";
 constexpr float kFixed6sPulse = 30.0f;
@@ -22,11 +23,14 @@ using FigPlay = void(const host::PDict&, int32_t, int32_t, void*, void*);
 // Full strength on a phone whose screen's longer side is 568 points, half everywhere else.
 float pulseFor(float base) {
   const float half = base * 0.5f;
-  host::Id device = host::send<host::Id()>(host::objc_getClass("UIDevice"), host::sel("currentDevice"));
-  if (host::send<bool(host::Sel)>(device, host::sels::respondsToSelector(), host::sel("userInterfaceIdiom")) &&
+  host::Id device =
+      host::send<host::Id()>(host::objc_getClass("UIDevice"), host::sel("currentDevice"));
+  if (host::send<bool(host::Sel)>(device, host::sels::respondsToSelector(),
+                                  host::sel("userInterfaceIdiom")) &&
       host::send<int64_t()>(device, host::sel("userInterfaceIdiom")) != 0)
     return half;
-  host::Id screen = host::send<host::Id()>(host::objc_getClass("UIScreen"), host::sel("mainScreen"));
+  host::Id screen =
+      host::send<host::Id()>(host::objc_getClass("UIScreen"), host::sel("mainScreen"));
   const host::CGRect b = host::send<host::CGRect()>(screen, host::sel("bounds"));
   return std::max(b.width, b.height) == 568.0 ? base : half;
 }
@@ -42,24 +46,25 @@ float intensityFromFile() {
 void play(bool fixed6s) {
   const host::Symbol* init = host::dlsym(host::RTLD_DEFAULT, "FigVibratorInitialize");
   if (!init) return;
-  host::symbolAs<FigInitialize>(*init)(0);
-  const host::Symbol* playFn = host::dlsym(host::RTLD_DEFAULT, "FigVibratorPlayVibrationWithDictionary");
+  host::symbolAs<FigInitialize> (*init)(0);
+  const host::Symbol* playFn =
+      host::dlsym(host::RTLD_DEFAULT, "FigVibratorPlayVibrationWithDictionary");
   if (!playFn) return;
   const float pulse = fixed6s ? kFixed6sPulse : pulseFor(intensityFromFile());
-  const host::PDict pattern{{"Intensity", host::PValue(0.1f)},
-                            {"OffDuration", host::PValue(0.0f)},
-                            {"OnDuration", host::PValue(0.1f)},
-                            {"TotalDuration", host::PValue(0.1f)},
-                            {"VibePattern", host::PValue(host::PArray{host::PValue(true), host::PValue(pulse)})}};
-  host::symbolAs<FigPlay>(*playFn)(pattern, 0, 0, nullptr, nullptr);
+  const host::PDict pattern{
+      {"Intensity", host::PValue(0.1f)},
+      {"OffDuration", host::PValue(0.0f)},
+      {"OnDuration", host::PValue(0.1f)},
+      {"TotalDuration", host::PValue(0.1f)},
+      {"VibePattern", host::PValue(host::PArray{host::PValue(true), host::PValue(pulse)})}};
+  host::symbolAs<FigPlay> (*playFn)(pattern, 0, 0, nullptr, nullptr);
 }
 
 void observe(const char* name, bool fixed6s) {
   host::CFNotificationCenterAddObserver(
       host::CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
-      [fixed6s](host::CFNotificationCenterRef, void*, const std::string&, const void*, const host::PDict*) {
-        play(fixed6s);
-      },
+      [fixed6s](host::CFNotificationCenterRef, void*, const std::string&, const void*,
+                const host::PDict*) { play(fixed6s); },
       name, nullptr, 0);
 }
 

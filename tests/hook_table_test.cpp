@@ -53,7 +53,8 @@ const Ref kReference[] = {
     {"SBUIBiometricEventMonitor", false, "sleepQuickUnlockFired:", true, "v:@", Both},
     {"SBApplication", false, "setApplicationState:", false, "", Both},
     {"SBControlCenterSwipeGestureRecognizer", false, "touchesBegan:", false, "", IOS8},
-    {"SBControlCenterController", false, "_showControlCenterGestureBeganWithGestureRecognizer:", false, "", IOS9},
+    {"SBControlCenterController", false,
+     "_showControlCenterGestureBeganWithGestureRecognizer:", false, "", IOS9},
 };
 
 struct Case {
@@ -82,8 +83,9 @@ TEST_P(HookTable, MatchesTheReferenceInOrder) {
 
 TEST_P(HookTable, BootInstallsTheBuiltEntriesInTableOrder) {
   const Case& c = GetParam();
-  const auto result = sim::scenario::runScenarioText(std::string("device version ") + c.version + "\nboot\nrun 0.1\n",
-                                                     tactora::installablePackage());
+  const auto result = sim::scenario::runScenarioText(
+      std::string("device version ") + c.version + "\nboot\nrun 0.1\n",
+      tactora::installablePackage());
   ASSERT_NE(result.exitStatus, 2) << result.error;
   std::vector<std::string> installed, expected;
   for (const auto& r : result.trace) {
@@ -104,9 +106,10 @@ TEST_P(HookTable, BootInstallsTheBuiltEntriesInTableOrder) {
   EXPECT_EQ(installed, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, HookTable,
-                         ::testing::Values(Case{8, &tactora::tactora8HookTable, "SBReachabilityTapTrigger", "8.4", 30},
-                                           Case{9, &tactora::tactora9HookTable, "SBReachabilityTrigger", "9.3.5", 31}),
-                         [](const auto& info) { return "iOS" + std::to_string(info.param.ios); });
+INSTANTIATE_TEST_SUITE_P(
+    Variants, HookTable,
+    ::testing::Values(Case{8, &tactora::tactora8HookTable, "SBReachabilityTapTrigger", "8.4", 30},
+                      Case{9, &tactora::tactora9HookTable, "SBReachabilityTrigger", "9.3.5", 31}),
+    [](const auto& info) { return "iOS" + std::to_string(info.param.ios); });
 
 }  // namespace

@@ -45,16 +45,20 @@ TEST_F(LoaderTest, InjectionFollowsEachImagesFilter) {
   world.registerImage(countingImage("tactora8", &log));
   world.registerImage(countingImage("tc_mediaserv", &log));
   install("/Library/MobileSubstrate/DynamicLibraries/tactora8.dylib", "tactora-image tactora8\n");
-  install("/Library/MobileSubstrate/DynamicLibraries/tactora8.plist", filter("Bundles", "com.apple.springboard"));
-  install("/Library/MobileSubstrate/DynamicLibraries/tc_mediaserv.dylib", "tactora-image tc_mediaserv\n");
-  install("/Library/MobileSubstrate/DynamicLibraries/tc_mediaserv.plist", filter("Executables", "mediaserverd"));
+  install("/Library/MobileSubstrate/DynamicLibraries/tactora8.plist",
+          filter("Bundles", "com.apple.springboard"));
+  install("/Library/MobileSubstrate/DynamicLibraries/tc_mediaserv.dylib",
+          "tactora-image tc_mediaserv\n");
+  install("/Library/MobileSubstrate/DynamicLibraries/tc_mediaserv.plist",
+          filter("Executables", "mediaserverd"));
   // An image without a filter is not injected anywhere.
   install("/Library/MobileSubstrate/DynamicLibraries/stray.dylib", "tactora-image tactora8\n");
   for (auto [name, bundle] : {std::pair{"mediaserverd", "com.apple.mediaserverd"},
                               std::pair{"SpringBoard", "com.apple.springboard"},
                               std::pair{"Preferences", "com.apple.Preferences"}})
     loadInjectedImages(world.addProcess(name, bundle));
-  EXPECT_EQ(log, (std::vector<std::string>{"tc_mediaserv in mediaserverd", "tactora8 in SpringBoard"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"tc_mediaserv in mediaserverd", "tactora8 in SpringBoard"}));
 }
 
 TEST_F(LoaderTest, DlopenLoadsOnlyPresentImagesOnceEach) {
@@ -85,7 +89,8 @@ TEST_F(LoaderTest, EachLoadedImageGetsItsOwnState) {
   std::vector<std::shared_ptr<void>> states;
   for (World* w : {&world, &other}) {
     w->registerImage(countingImage("tactora9", &log));
-    ASSERT_TRUE(w->root().writeAtomically("/Library/TC9/tactora9.dylib", "tactora-image tactora9\n"));
+    ASSERT_TRUE(
+        w->root().writeAtomically("/Library/TC9/tactora9.dylib", "tactora-image tactora9\n"));
     for (const char* procName : {"SpringBoard", "Preferences"}) {
       Process& p = w->addProcess(procName, procName);
       p.run([&] { dlopen("/Library/TC9/tactora9.dylib", RTLD_NOW); });
@@ -101,12 +106,16 @@ TEST_F(LoaderTest, EachLoadedImageGetsItsOwnState) {
 
 TEST_F(LoaderTest, FilesSeenByThePlatformStayInsideTheDeviceRoot) {
   Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
-  install("/var/mobile/Library/Preferences/x.plist", toXmlPlist(PValue(PDict{{"k", PValue(true)}})));
+  install("/var/mobile/Library/Preferences/x.plist",
+          toXmlPlist(PValue(PDict{{"k", PValue(true)}})));
   sb.run([&] {
     Id fm = send<Id()>(objc_getClass("NSFileManager"), sel("defaultManager"));
-    EXPECT_TRUE(send<bool(std::string)>(fm, sel("fileExistsAtPath:"), "/var/mobile/Library/Preferences/x.plist"));
-    EXPECT_FALSE(send<bool(std::string)>(fm, sel("fileExistsAtPath:"), "/var/mobile/../../../../etc/passwd"));
-    EXPECT_TRUE(dictionaryWithContentsOfFile("/var/mobile/Library/Preferences/x.plist").has_value());
+    EXPECT_TRUE(send<bool(std::string)>(fm, sel("fileExistsAtPath:"),
+                                        "/var/mobile/Library/Preferences/x.plist"));
+    EXPECT_FALSE(send<bool(std::string)>(fm, sel("fileExistsAtPath:"),
+                                         "/var/mobile/../../../../etc/passwd"));
+    EXPECT_TRUE(
+        dictionaryWithContentsOfFile("/var/mobile/Library/Preferences/x.plist").has_value());
     EXPECT_FALSE(dictionaryWithContentsOfFile("/var/mobile/../../../../etc/hostname").has_value());
   });
 }

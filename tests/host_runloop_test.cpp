@@ -43,7 +43,8 @@ TEST_F(RunLoopTest, SameInstantEventsRunInTheOrderTheyWereScheduled) {
     Class* timer = objc_getClass("NSTimer");
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 500000000), dispatch_get_main_queue(),
                    [&] { log.push_back("block A"); });
-    send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.5, target, sel("note:"), nullptr, false);
+    send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.5, target, sel("note:"),
+                                        nullptr, false);
     send<void(Sel, Id, double)>(target, sels::performAfterDelay(), sel("note:"), nullptr, 0.5);
     dispatch_after(dispatch_time(DISPATCH_TIME_NOW, 500000000), dispatch_get_main_queue(),
                    [&] { log.push_back("block B"); });
@@ -61,8 +62,10 @@ TEST_F(RunLoopTest, TimerReferenceStaysValidAfterFiringOrInvalidation) {
   Id fired = nullptr, cancelled = nullptr;
   sb.run([&] {
     Class* timer = objc_getClass("NSTimer");
-    fired = send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.2, target, sel("note:"), nullptr, false);
-    cancelled = send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.3, target, sel("note:"), nullptr, false);
+    fired = send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.2, target,
+                                                sel("note:"), nullptr, false);
+    cancelled = send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.3, target,
+                                                    sel("note:"), nullptr, false);
     send<void()>(cancelled, sels::invalidate());
     send<void()>(cancelled, sels::invalidate());  // a second cancel does nothing
   });
@@ -86,7 +89,8 @@ TEST_F(RunLoopTest, CancelledDelayedPerformsDoNotRun) {
   world.runUntil(secondsToNs(0.45));
   sb.run([&] {
     // Cancels the pending 0.8 s request only: the object must match, and so must the target.
-    send<void(Id, Sel, Id)>(objc_getClass("NSObject"), sels::cancelPrevious(), target, sel("note:"), nullptr);
+    send<void(Id, Sel, Id)>(objc_getClass("NSObject"), sels::cancelPrevious(), target, sel("note:"),
+                            nullptr);
   });
   world.runUntil(secondsToNs(2));
   EXPECT_EQ(log, (std::vector<std::string>{"0.4 note nil", "0.5 note Target", "0.6 note nil"}));
@@ -100,7 +104,8 @@ TEST_F(RunLoopTest, ANotificationPostedInsideAMethodIsHandledAfterItReturns) {
       ContextScope scope(&p, &img);
       CFNotificationCenterAddObserver(
           CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
-          [this, who](CFNotificationCenterRef, void*, const std::string& name, const void*, const PDict*) {
+          [this, who](CFNotificationCenterRef, void*, const std::string& name, const void*,
+                      const PDict*) {
             log.push_back(who + " got " + name + " in " + currentProcess().name() + " as " +
                           (currentContext().image ? currentContext().image->name : "?"));
           },
@@ -120,14 +125,16 @@ TEST_F(RunLoopTest, ANotificationPostedInsideAMethodIsHandledAfterItReturns) {
   });
   log.push_back("before run");
   world.runUntil(0);
-  EXPECT_EQ(log, (std::vector<std::string>{"post returns", "before run",
-                                           "sb got tactora.disable in SpringBoard as plugin",
-                                           "media got tactora.disable in mediaserverd as mediaplugin"}));
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"post returns", "before run",
+                                      "sb got tactora.disable in SpringBoard as plugin",
+                                      "media got tactora.disable in mediaserverd as mediaplugin"}));
 }
 
 TEST_F(RunLoopTest, TheClockNeverGoesBackAndPastEventsRunAtOnce) {
   sb.run([&] {
-    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, -5), dispatch_get_main_queue(), [&] { log.push_back("now"); });
+    dispatch_after(dispatch_time(DISPATCH_TIME_NOW, -5), dispatch_get_main_queue(),
+                   [&] { log.push_back("now"); });
   });
   world.runUntil(secondsToNs(0.1));
   world.runUntil(0);

@@ -22,7 +22,8 @@ class RuntimeTest : public ::testing::Test {
   Class* defineCounter() {
     return proc.run([&] {
       Class* c = proc.runtime().defineClass("Counter", objc_getClass("NSObject"));
-      defineMethod<int64_t(int64_t)>(c, "add:", [](Id, Sel, int64_t v) { return v + 1; }, true);
+      defineMethod<int64_t(int64_t)>(
+          c, "add:", [](Id, Sel, int64_t v) { return v + 1; }, true);
       return c;
     });
   }
@@ -53,14 +54,20 @@ TEST_F(RuntimeTest, ChainedReplacementsEachReachTheOneBefore) {
   Slot<int64_t(int64_t)> first, second;
   proc.run([&] {
     ContextScope inPlugin(&proc, &plugin);
-    hookMessage<int64_t(int64_t)>(c, sel("add:"), [&](Id self, Sel cmd, int64_t v) {
-      calls.push_back("first");
-      return first(self, cmd, v * 10);
-    }, first);
-    hookMessage<int64_t(int64_t)>(c, sel("add:"), [&](Id self, Sel cmd, int64_t v) {
-      calls.push_back("second");
-      return second(self, cmd, v + 2);
-    }, second);
+    hookMessage<int64_t(int64_t)>(
+        c, sel("add:"),
+        [&](Id self, Sel cmd, int64_t v) {
+          calls.push_back("first");
+          return first(self, cmd, v * 10);
+        },
+        first);
+    hookMessage<int64_t(int64_t)>(
+        c, sel("add:"),
+        [&](Id self, Sel cmd, int64_t v) {
+          calls.push_back("second");
+          return second(self, cmd, v + 2);
+        },
+        second);
   });
   const int64_t result = proc.run([&] {
     Id obj = send<Id()>(send<Id()>(c, sels::alloc()), sels::init());
@@ -77,7 +84,9 @@ TEST_F(RuntimeTest, SignatureMismatchFailsLoudly) {
     EXPECT_THROW(send<int64_t(int32_t)>(obj, sel("add:"), 1), SignatureMismatch);
     EXPECT_THROW(send<void(int64_t)>(obj, sel("add:"), 1), SignatureMismatch);
     Slot<void(Id)> slot;
-    EXPECT_THROW(hookMessage<void(Id)>(c, sel("add:"), [](Id, Sel, Id) {}, slot), SignatureMismatch);
+    EXPECT_THROW(hookMessage<void(Id)>(
+                     c, sel("add:"), [](Id, Sel, Id) {}, slot),
+                 SignatureMismatch);
     // The failed replacement changed nothing.
     EXPECT_EQ(send<int64_t(int64_t)>(obj, sel("add:"), 1), 2);
   });
@@ -86,7 +95,8 @@ TEST_F(RuntimeTest, SignatureMismatchFailsLoudly) {
 TEST_F(RuntimeTest, ReplacingOnAMissingClassLeavesAnEmptySlotThatDoesNothing) {
   Slot<bool()> slot;
   proc.run([&] {
-    hookMessage<bool()>(objc_getClass("Absent"), sel("isThere"), [&](Id s, Sel c) { return !slot(s, c); }, slot);
+    hookMessage<bool()>(
+        objc_getClass("Absent"), sel("isThere"), [&](Id s, Sel c) { return !slot(s, c); }, slot);
   });
   EXPECT_EQ(slot.imp(), nullptr);
   EXPECT_FALSE(proc.run([&] { return slot(nullptr, sel("isThere")); }));
@@ -96,8 +106,11 @@ TEST_F(RuntimeTest, AddedMethodKeepsItsEncodingAndDoesNotReplace) {
   Class* c = defineCounter();
   proc.run([&] {
     ContextScope inPlugin(&proc, &plugin);
-    EXPECT_TRUE(class_addMethod(c, sel("tapTimerFired:"), makeImp<void(Id)>([](Id, Sel, Id) {}), "v@:@@"));
-    EXPECT_FALSE(class_addMethod(c, sel("add:"), makeImp<int64_t(int64_t)>([](Id, Sel, int64_t) { return int64_t(0); }), "q@:q"));
+    EXPECT_TRUE(
+        class_addMethod(c, sel("tapTimerFired:"), makeImp<void(Id)>([](Id, Sel, Id) {}), "v@:@@"));
+    EXPECT_FALSE(class_addMethod(
+        c, sel("add:"), makeImp<int64_t(int64_t)>([](Id, Sel, int64_t) { return int64_t(0); }),
+        "q@:q"));
     EXPECT_FALSE(class_addMethod(nullptr, sel("x"), makeImp<void()>([](Id, Sel) {}), "v@:"));
   });
   ASSERT_NE(c->ownMethod(sel("tapTimerFired:")), nullptr);
@@ -116,7 +129,8 @@ TEST_F(RuntimeTest, ClassMethodsLiveOnTheMetaclass) {
     defineMethod<bool()>(c->isa(), "reachabilitySupported", [](Id, Sel) { return false; });
     EXPECT_EQ(object_getClass(c), c->isa());
     Slot<bool()> slot;
-    hookMessage<bool()>(object_getClass(c), sel("reachabilitySupported"), [](Id, Sel) { return true; }, slot);
+    hookMessage<bool()>(
+        object_getClass(c), sel("reachabilitySupported"), [](Id, Sel) { return true; }, slot);
     EXPECT_TRUE(send<bool()>(c, sel("reachabilitySupported")));
     EXPECT_FALSE(slot(c, sel("reachabilitySupported")));
   });
@@ -173,7 +187,8 @@ TEST_F(RuntimeTest, PassingOnToTheDeviceIsMarkedInTheTrace) {
   Slot<int64_t(int64_t)> slot;
   proc.run([&] {
     ContextScope inPlugin(&proc, &plugin);
-    hookMessage<int64_t(int64_t)>(c, sel("add:"), [&](Id s, Sel cmd, int64_t v) { return slot(s, cmd, v); }, slot);
+    hookMessage<int64_t(int64_t)>(
+        c, sel("add:"), [&](Id s, Sel cmd, int64_t v) { return slot(s, cmd, v); }, slot);
   });
   world.trace().clear();
   proc.run([&] {

@@ -1,5 +1,7 @@
 // The runtime settings of the SpringBoard plug-in (its iOS 9 build), where no effect on the
 // device shows them: the converted values after start-up and after reloads.
+#include "springboard/settings/runtime_settings.h"
+
 #include <gtest/gtest.h>
 
 #include "host/foundation.h"
@@ -7,7 +9,6 @@
 #include "host/process.h"
 #include "host/services.h"
 #include "host/world.h"
-#include "springboard/settings/runtime_settings.h"
 #include "springboard/settings/settings_file.h"
 #include "temp_root.h"
 
@@ -78,12 +79,25 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{"vibrateAsInteger", {{"vibrate", PValue(0)}}, true, 40.0f, false, 0.2},
         StartCase{"intensity", {{"tactora.intensity", PValue(75.5)}}, false, 75.5f, false, 0.2},
         StartCase{"onlyQuickWake", {{"quickwake", PValue(true)}}, false, 40.0f, true, 0.2},
-        StartCase{"onlyQuickUnlock", {{"quickunlock", PValue(true)}, {"quickwake", PValue(false)}}, false, 40.0f, true, 0.2},
-        StartCase{"bothQuickOff", {{"quickunlock", PValue(false)}, {"quickwake", PValue(false)}}, false, 40.0f, false, 0.2},
+        StartCase{"onlyQuickUnlock",
+                  {{"quickunlock", PValue(true)}, {"quickwake", PValue(false)}},
+                  false,
+                  40.0f,
+                  true,
+                  0.2},
+        StartCase{"bothQuickOff",
+                  {{"quickunlock", PValue(false)}, {"quickwake", PValue(false)}},
+                  false,
+                  40.0f,
+                  false,
+                  0.2},
         // Widened from the 32-bit reading, so not exactly 0.3 in 64 bits.
-        StartCase{"slider03", {{"doubletap.slider", PValue(0.3)}}, false, 40.0f, false, double(0.3f)},
-        StartCase{"slider08CappedAtStart", {{"doubletap.slider", PValue(0.8)}}, false, 40.0f, false, 0.5},
-        StartCase{"sliderExactlyHalf", {{"doubletap.slider", PValue(0.5)}}, false, 40.0f, false, 0.5}),
+        StartCase{
+            "slider03", {{"doubletap.slider", PValue(0.3)}}, false, 40.0f, false, double(0.3f)},
+        StartCase{
+            "slider08CappedAtStart", {{"doubletap.slider", PValue(0.8)}}, false, 40.0f, false, 0.5},
+        StartCase{
+            "sliderExactlyHalf", {{"doubletap.slider", PValue(0.5)}}, false, 40.0f, false, 0.5}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeSettings, ReloadUsesItsOwnDefaultsAndNoCap) {
@@ -100,28 +114,34 @@ TEST_F(RuntimeSettings, ReloadUsesItsOwnDefaultsAndNoCap) {
 }
 
 TEST_F(RuntimeSettings, AReloadThatFindsNoFileKeepsTheValuesAndDropsTheCopy) {
-  writeSettings({{"tactora.intensity", PValue(10)}, {"quickunlock", PValue(true)}, {"tactora_enabled", PValue(false)}});
+  writeSettings({{"tactora.intensity", PValue(10)},
+                 {"quickunlock", PValue(true)},
+                 {"tactora_enabled", PValue(false)}});
   start();
   post("tc8_setting_updated");
   ASSERT_TRUE(s.cachedSettings.has_value());
   EXPECT_FALSE(tactora::ios9::featureOn(s));
   ASSERT_TRUE(world.root().remove(tactora::ios9::kSettingsPath));
-  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); })) << "the kept copy still answers";
+  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); }))
+      << "the kept copy still answers";
   post("tc8_setting_updated");
   EXPECT_FALSE(s.cachedSettings.has_value());
   EXPECT_EQ(s.vibrationIntensity, 10.0f);
   EXPECT_TRUE(s.quickUnlockOrWake);
-  EXPECT_TRUE(sb.run([&] { return tactora::ios9::featureOn(s); })) << "the absent file counts as on";
+  EXPECT_TRUE(sb.run([&] { return tactora::ios9::featureOn(s); }))
+      << "the absent file counts as on";
 }
 
 TEST_F(RuntimeSettings, AtUseLookUpsSeeTheKeptCopyUntilTheNextReload) {
   start();
   EXPECT_TRUE(sb.run([&] { return tactora::ios9::featureOn(s); }));
   writeSettings({{"tactora_enabled", PValue(false)}});
-  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); })) << "without a copy, each look-up reads the file";
+  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); }))
+      << "without a copy, each look-up reads the file";
   post("tc8_setting_updated");
   writeSettings({{"tactora_enabled", PValue(true)}});
-  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); })) << "a write without notification is not seen";
+  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); }))
+      << "a write without notification is not seen";
   post("tc8_setting_updated");
   EXPECT_TRUE(sb.run([&] { return tactora::ios9::featureOn(s); }));
 }
@@ -130,7 +150,8 @@ TEST_F(RuntimeSettings, AReloadWithBothQuickKeysOffReleasesTheHeldAssertion) {
   writeSettings({{"quickwake", PValue(true)}});
   start();
   sb.run([&] {
-    IOPMAssertionCreateWithDescription("NoIdleSleepAssertion", "Tactora", "", "", nullptr, 0, nullptr, &s.powerAssertionID);
+    IOPMAssertionCreateWithDescription("NoIdleSleepAssertion", "Tactora", "", "", nullptr, 0,
+                                       nullptr, &s.powerAssertionID);
   });
   ASSERT_NE(s.powerAssertionID, 0u);
   writeSettings({{"quickunlock", PValue(false)}, {"quickwake", PValue(true)}});
@@ -157,7 +178,8 @@ TEST_F(RuntimeSettings, ObserversAreRegisteredInTheirOrder) {
   std::vector<std::string> names;
   for (const auto& r : world.trace().records())
     if (r.op == "CFNotificationCenterAddObserver") names.push_back(r.args["name"]);
-  EXPECT_EQ(names, (std::vector<std::string>{"tactora.enable", "tactora.disable", "tc8_setting_updated"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"tactora.enable", "tactora.disable", "tc8_setting_updated"}));
 }
 
 }  // namespace

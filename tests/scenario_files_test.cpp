@@ -16,8 +16,10 @@ namespace {
 std::vector<std::string> scenarioFiles() {
   std::vector<std::string> files;
   for (const char* folder : {"tests/scenarios", "scenarios"})
-    for (const auto& e : std::filesystem::directory_iterator(std::string(TACTORA_SOURCE_DIR) + "/" + folder))
-      if (e.path().extension() == ".scn") files.push_back(std::string(folder) + "/" + e.path().filename().string());
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::string(TACTORA_SOURCE_DIR) + "/" + folder))
+      if (e.path().extension() == ".scn")
+        files.push_back(std::string(folder) + "/" + e.path().filename().string());
   std::sort(files.begin(), files.end());
   return files;
 }

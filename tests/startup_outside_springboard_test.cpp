@@ -25,9 +25,11 @@ TEST_P(OutsideSpringBoard, LoadsWithoutTouchingTheProcess) {
   World world{DeviceInfo{}, root.path()};
   const sim::Package package = tactora::installablePackage();
   for (const auto& def : package.images) world.registerImage(def);
-  for (const auto& [path, contents] : package.files) ASSERT_TRUE(world.root().writeAtomically(path, contents));
-  ASSERT_TRUE(world.root().writeAtomically("/var/mobile/Library/Preferences/com.brindlefox.tactora.plist",
-                                           toXmlPlist(PValue(PDict{{"vibrate", PValue(false)}}))));
+  for (const auto& [path, contents] : package.files)
+    ASSERT_TRUE(world.root().writeAtomically(path, contents));
+  ASSERT_TRUE(
+      world.root().writeAtomically("/var/mobile/Library/Preferences/com.brindlefox.tactora.plist",
+                                   toXmlPlist(PValue(PDict{{"vibrate", PValue(false)}}))));
   Process& prefs = world.addProcess("Preferences", "com.apple.Preferences");
   prefs.run([&] { ASSERT_NE(dlopen(GetParam().path, RTLD_NOW), nullptr); });
   world.runUntil(secondsToNs(1));
@@ -45,7 +47,10 @@ TEST_P(OutsideSpringBoard, LoadsWithoutTouchingTheProcess) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, OutsideSpringBoard,
-                         ::testing::Values(Case{tactora::kTactora8Path, false}, Case{tactora::kTactora9Path, true}),
-                         [](const auto& info) { return info.index == 0 ? "tactora8" : "tactora9"; });
+                         ::testing::Values(Case{tactora::kTactora8Path, false},
+                                           Case{tactora::kTactora9Path, true}),
+                         [](const auto& info) {
+                           return info.index == 0 ? "tactora8" : "tactora9";
+                         });
 
 }  // namespace

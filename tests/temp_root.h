@@ -1,10 +1,11 @@
 // A fresh device-root folder for one test, removed afterwards.
 #pragma once
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace testing_support {
 

@@ -247,10 +247,8 @@ class Parser {
       return expectLine();
     }
     static const std::vector<std::string> kSetup = {
-        "device",         "setting",          "settings-binary",
-        "settings-bytes", "settings-fixture", "file",
-        "missing-symbol", "class",            "no-package",
-        "boot"};
+        "device", "setting",        "settings-binary", "settings-bytes", "settings-fixture",
+        "file",   "missing-symbol", "class",           "no-package",     "boot"};
     if (std::find(kSetup.begin(), kSetup.end(), w) == kSetup.end())
       fail("unknown word " + shownWord(w) +
            " (set-up: device, setting, settings-binary, settings-bytes, settings-fixture, file, "

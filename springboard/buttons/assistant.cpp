@@ -12,8 +12,8 @@ void toggleAssistant(PluginState& s) {
   if (host::send<bool()>(assistant, host::sel("isAssistantVisible"))) {
     host::send<void(int64_t)>(controller, host::sel("dismissAssistantViewIfNecessary:"), 0);
   } else {
-    host::send<bool(int64_t, int64_t, void*)>(controller, host::sel("activatePluginForEvent:eventSource:context:"), 0,
-                                              0, nullptr);
+    host::send<bool(int64_t, int64_t, void*)>(
+        controller, host::sel("activatePluginForEvent:eventSource:context:"), 0, 0, nullptr);
   }
 }
 

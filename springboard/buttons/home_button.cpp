@@ -11,15 +11,16 @@ constexpr uint32_t kMenuUsage = 0x40;
 constexpr double kPhysicalPressVeto_s = 0.7;
 
 void deliver(Id app, const char* selector, bool down) {
-  Id event = host::IOHIDEventCreateKeyboardEvent(host::kCFAllocatorDefault, host::mach_absolute_time(),
-                                                 kConsumerPage, kMenuUsage, down, 0);
+  Id event = host::IOHIDEventCreateKeyboardEvent(
+      host::kCFAllocatorDefault, host::mach_absolute_time(), kConsumerPage, kMenuUsage, down, 0);
   host::send<void(Id)>(app, host::sel(selector), event);
   host::CFRelease(event);
 }
 }  // namespace
 
 void pressHomeButton(PluginState& s) {
-  Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"), host::sel("sharedApplication"));
+  Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"),
+                            host::sel("sharedApplication"));
   s.syntheticHomePress = true;
   deliver(app, "_menuButtonDown:", true);
   deliver(app, "_menuButtonUp:", false);
@@ -39,8 +40,8 @@ void menuButtonUp(PluginState& s, Id self, Sel cmd, Id event) {
   const bool synthetic = s.syntheticHomePress;
   s.menuButtonUp(self, cmd, event);
   if (!synthetic)
-    host::send<void(Sel, Id, double)>(self, host::sels::performAfterDelay(), host::sel("clearBoolean"), nullptr,
-                                      kPhysicalPressVeto_s);
+    host::send<void(Sel, Id, double)>(self, host::sels::performAfterDelay(),
+                                      host::sel("clearBoolean"), nullptr, kPhysicalPressVeto_s);
 }
 
 bool isMenuDoubleTapAllowed(PluginState& s, Id self, Sel cmd) {

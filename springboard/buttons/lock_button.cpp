@@ -23,8 +23,9 @@ void setRecord(uint8_t (&record)[host::kGSEventRecordSize], int32_t type) {
 
 void deliver(Id app, Id event, bool down) {
   if constexpr (kIOS9) {
-    host::send<void(Id, int64_t)>(app, host::sel(down ? "_lockButtonDown:fromSource:" : "_lockButtonUp:fromSource:"),
-                                  event, kSource);
+    host::send<void(Id, int64_t)>(
+        app, host::sel(down ? "_lockButtonDown:fromSource:" : "_lockButtonUp:fromSource:"), event,
+        kSource);
   } else {
     host::send<void(Id)>(app, host::sel(down ? "lockButtonDown:" : "lockButtonUp:"), event);
   }
@@ -34,7 +35,8 @@ void deliver(Id app, Id event, bool down) {
 void pressLockButton(PluginState& s) {
   uint8_t record[host::kGSEventRecordSize] = {};
   setRecord(record, kLockButtonDown);
-  Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"), host::sel("sharedApplication"));
+  Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"),
+                            host::sel("sharedApplication"));
   deliver(app, host::GSEventCreateWithEventRecord(record), true);
   setRecord(record, kLockButtonUp);
   deliver(app, host::GSEventCreateWithEventRecord(record), false);

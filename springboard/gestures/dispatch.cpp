@@ -27,34 +27,52 @@ Id reachabilityManager(PluginState& s) {
 
 Action doubleTapAction(std::optional<int32_t> code) {
   switch (code.value_or(6)) {
-    case 1: return Action::AppSwitcher;
-    case 2: return Action::Sleep;
-    case 3: return Action::Assistant;
-    case 4: return Action::Home;
-    case 6: return Action::Reachability;
-    default: return Action::None;
+    case 1:
+      return Action::AppSwitcher;
+    case 2:
+      return Action::Sleep;
+    case 3:
+      return Action::Assistant;
+    case 4:
+      return Action::Home;
+    case 6:
+      return Action::Reachability;
+    default:
+      return Action::None;
   }
 }
 
 Action plainHoldAction(std::optional<int32_t> code) {
   switch (code.value_or(1)) {
-    case 1: return Action::AppSwitcher;
-    case 2: return Action::Assistant;
-    case 3: return Action::Sleep;
-    case 4: return Action::Home;
-    case 6: return Action::Reachability;
-    default: return Action::None;
+    case 1:
+      return Action::AppSwitcher;
+    case 2:
+      return Action::Assistant;
+    case 3:
+      return Action::Sleep;
+    case 4:
+      return Action::Home;
+    case 6:
+      return Action::Reachability;
+    default:
+      return Action::None;
   }
 }
 
 Action tapThenHoldAction(std::optional<int32_t> code) {
   switch (code.value_or(2)) {
-    case 1: return Action::AppSwitcher;
-    case 2: return Action::Sleep;
-    case 3: return Action::Assistant;
-    case 4: return Action::Reachability;
-    case 6: return Action::Screenshot;
-    default: return Action::None;
+    case 1:
+      return Action::AppSwitcher;
+    case 2:
+      return Action::Sleep;
+    case 3:
+      return Action::Assistant;
+    case 4:
+      return Action::Reachability;
+    case 6:
+      return Action::Screenshot;
+    default:
+      return Action::None;
   }
 }
 
@@ -66,7 +84,8 @@ void runAction(PluginState& s, Action action) {
       pressHomeButton(s);
       return;
     case Action::AppSwitcher: {
-      Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"), host::sel("sharedApplication"));
+      Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"),
+                                host::sel("sharedApplication"));
       host::send<void()>(app, host::sel("handleMenuDoubleTap"));
       return;
     }
@@ -80,7 +99,8 @@ void runAction(PluginState& s, Action action) {
       host::send<void()>(reachabilityManager(s), host::sel("_handleReachabilityActivated"));
       return;
     case Action::Screenshot: {
-      Id shotter = host::send<Id()>(cachedClass(s.screenShotterClass, "SBScreenShotter"), host::sel("sharedInstance"));
+      Id shotter = host::send<Id()>(cachedClass(s.screenShotterClass, "SBScreenShotter"),
+                                    host::sel("sharedInstance"));
       host::send<void(bool)>(shotter, host::sel("saveScreenshot:"), true);
       return;
     }

@@ -1,6 +1,5 @@
-#include "springboard/gestures/intake.h"
-
 #include "host/message.h"
+#include "springboard/gestures/intake.h"
 #include "springboard/gestures/recogniser.h"
 #include "springboard/settings/settings_file.h"
 
@@ -17,10 +16,17 @@ void intakeOffPath(PluginState& s, Id self, Sel cmd, Id monitor, int64_t code) {
 
 void dispatchTouch(Id self, int64_t code) {
   switch (code) {
-    case 0: host::send<void()>(self, host::sel("handleTouchUp")); return;
-    case 1: host::send<void()>(self, host::sel("handleTouchDown")); return;
-    case 2: host::send<void()>(self, host::sel("handleTouchHeld")); return;
-    default: return;
+    case 0:
+      host::send<void()>(self, host::sel("handleTouchUp"));
+      return;
+    case 1:
+      host::send<void()>(self, host::sel("handleTouchDown"));
+      return;
+    case 2:
+      host::send<void()>(self, host::sel("handleTouchHeld"));
+      return;
+    default:
+      return;
   }
 }
 

@@ -14,14 +14,17 @@ bool uiLocked(PluginState& s) {
 }
 
 Id scheduleTimer(double interval_s, Id target, const char* selector) {
-  Id timer = host::send<Id(double, Id, Sel, Id, bool)>(host::objc_getClass("NSTimer"), host::sels::scheduledTimer(),
-                                                       interval_s, target, host::sel(selector), nullptr, false);
+  Id timer = host::send<Id(double, Id, Sel, Id, bool)>(host::objc_getClass("NSTimer"),
+                                                       host::sels::scheduledTimer(), interval_s,
+                                                       target, host::sel(selector), nullptr, false);
   // The plug-in keeps its own reference: it stays valid after the timer fired or was cancelled.
   if (timer) timer->retain();
   return timer;
 }
 
-void sendClearTimer(Id trigger, Id timer) { host::send<void(Id)>(trigger, host::sel("clearTimer:"), timer); }
+void sendClearTimer(Id trigger, Id timer) {
+  host::send<void(Id)>(trigger, host::sel("clearTimer:"), timer);
+}
 
 namespace {
 // Only the most recent timer of each kind is held; the one it replaces is released.
@@ -43,7 +46,8 @@ void handleTouchDown(PluginState& s, Id self, Sel) {
   }
   sendClearTimer(self, s.tapTimer);
   if (!s.lockedAtTouch) keep(s.holdTimer, scheduleTimer(kHoldDelay_s, self, "holdTimerFired:"));
-  if (!s.touchActive && !s.vibrationDisabled && !s.lockedAtTouch && !s.controlCenterGesture) playVibration(s);
+  if (!s.touchActive && !s.vibrationDisabled && !s.lockedAtTouch && !s.controlCenterGesture)
+    playVibration(s);
   if constexpr (kIOS9) {
     if (s.lockedAtTouch)
       s.touchActive = false;

@@ -15,7 +15,9 @@ namespace tactora::TACTORA_NS {
 namespace {
 constexpr uint32_t kVibrateSystemSound = 0xFFF;
 
-host::PValue vibePattern(float pulse) { return host::PValue(host::PArray{host::PValue(true), host::PValue(pulse)}); }
+host::PValue vibePattern(float pulse) {
+  return host::PValue(host::PArray{host::PValue(true), host::PValue(pulse)});
+}
 
 bool directWay(const PluginState& s) {
   auto v = currentSetting(s, "override_vibrate");
@@ -26,7 +28,8 @@ bool directWay(const PluginState& s) {
 float pulseValue(float base) {
   const float half = base * 0.5f;
   Id device = host::send<Id()>(host::objc_getClass("UIDevice"), host::sel("currentDevice"));
-  if (host::send<bool(Sel)>(device, host::sels::respondsToSelector(), host::sel("userInterfaceIdiom")) &&
+  if (host::send<bool(Sel)>(device, host::sels::respondsToSelector(),
+                            host::sel("userInterfaceIdiom")) &&
       host::send<int64_t()>(device, host::sel("userInterfaceIdiom")) != 0)
     return half;
   Id screen = host::send<Id()>(host::objc_getClass("UIScreen"), host::sel("mainScreen"));
@@ -64,8 +67,8 @@ void playVibration(PluginState& s) {
       host::FigVibratorInitialize(0);
       s.vibratorInitialised = true;
     }
-    host::FigVibratorPlayVibrationWithDictionary(fullPattern(pulseValue(s.vibrationIntensity)), 0, 0, nullptr,
-                                                 nullptr);
+    host::FigVibratorPlayVibrationWithDictionary(fullPattern(pulseValue(s.vibrationIntensity)), 0,
+                                                 0, nullptr, nullptr);
   }
 }
 

@@ -17,7 +17,8 @@ void start(PluginState& s) {
   // Outside SpringBoard the plug-in installs nothing, loads nothing and reads no settings.
   if (!cachedClass(s.springBoardClass, "SpringBoard")) return;
   Id device = host::send<Id()>(host::objc_getClass("UIDevice"), host::sel("currentDevice"));
-  const float version = host::stringFloatValue(host::send<std::string()>(device, host::sel("systemVersion")));
+  const float version =
+      host::stringFloatValue(host::send<std::string()>(device, host::sel("systemVersion")));
   if (version >= 9.0f) {
     host::dlopen(kTactora9Path, host::RTLD_NOW);
     return;

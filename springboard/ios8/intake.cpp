@@ -1,4 +1,5 @@
 #include "springboard/gestures/intake.h"
+
 #include "springboard/gestures/recogniser.h"
 #include "springboard/quickunlock/passcode_free.h"
 #include "springboard/settings/settings_file.h"

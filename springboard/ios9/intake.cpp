@@ -1,6 +1,7 @@
+#include "springboard/gestures/intake.h"
+
 #include "host/runtime.h"
 #include "springboard/buttons/lock_button.h"
-#include "springboard/gestures/intake.h"
 #include "springboard/gestures/recogniser.h"
 #include "springboard/haptics/vibration.h"
 #include "springboard/settings/settings_file.h"

@@ -8,10 +8,12 @@ namespace tactora::TACTORA_NS {
 
 namespace {
 Id userAgent(PluginState& s) {
-  return host::send<Id()>(cachedClass(s.userAgentClass, "SBUserAgent"), host::sel("sharedUserAgent"));
+  return host::send<Id()>(cachedClass(s.userAgentClass, "SBUserAgent"),
+                          host::sel("sharedUserAgent"));
 }
 Id monitor(PluginState& s) {
-  return host::send<Id()>(cachedClass(s.monitorClass, "SBUIBiometricEventMonitor"), host::sel("sharedInstance"));
+  return host::send<Id()>(cachedClass(s.monitorClass, "SBUIBiometricEventMonitor"),
+                          host::sel("sharedInstance"));
 }
 }  // namespace
 

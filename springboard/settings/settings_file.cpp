@@ -4,7 +4,9 @@
 
 namespace tactora::TACTORA_NS {
 
-std::optional<host::PDict> readSettingsFile() { return host::dictionaryWithContentsOfFile(kSettingsPath); }
+std::optional<host::PDict> readSettingsFile() {
+  return host::dictionaryWithContentsOfFile(kSettingsPath);
+}
 
 namespace {
 std::optional<host::PValue> find(const host::PDict& d, const char* key) {
@@ -26,6 +28,8 @@ bool currentSwitchOn(const PluginState& s, const char* key) {
   return !v || host::boolValue(*v);
 }
 
-bool featureOn(const PluginState& s) { return !s.runtimeDisabled && currentSwitchOn(s, "tactora_enabled"); }
+bool featureOn(const PluginState& s) {
+  return !s.runtimeDisabled && currentSwitchOn(s, "tactora_enabled");
+}
 
 }  // namespace tactora::TACTORA_NS

@@ -9,7 +9,8 @@
 
 namespace tactora::TACTORA_NS {
 
-inline constexpr const char* kSettingsPath = "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
+inline constexpr const char* kSettingsPath =
+    "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
 
 // The whole file: its root dictionary, or nothing when absent, unreadable or not a dictionary.
 std::optional<host::PDict> readSettingsFile();

@@ -11,7 +11,8 @@ void installHookTable(PluginState& s) {
   Class* resolved = nullptr;
   for (const HookEntry& e : hookTable()) {
     if (!e.install) continue;
-    const char* name = std::strcmp(e.className, kTriggerClass) == 0 ? triggerClassName() : e.className;
+    const char* name =
+        std::strcmp(e.className, kTriggerClass) == 0 ? triggerClassName() : e.className;
     // Consecutive entries on the same class share one look-up.
     if (!resolvedName || std::strcmp(resolvedName, name) != 0) {
       resolved = host::objc_getClass(name);
@@ -25,9 +26,10 @@ void installHookTable(PluginState& s) {
 std::vector<HookRow> describeHookTable() {
   std::vector<HookRow> rows;
   for (const HookEntry& e : hookTable()) {
-    const char* name = std::strcmp(e.className, kTriggerClass) == 0 ? triggerClassName() : e.className;
-    rows.push_back(HookRow{name, e.metaclass, e.selector, e.kind == HookKind::Add, e.types ? e.types : "",
-                           e.install != nullptr});
+    const char* name =
+        std::strcmp(e.className, kTriggerClass) == 0 ? triggerClassName() : e.className;
+    rows.push_back(HookRow{name, e.metaclass, e.selector, e.kind == HookKind::Add,
+                           e.types ? e.types : "", e.install != nullptr});
   }
   return rows;
 }

@@ -47,15 +47,17 @@ struct MethodFn<R (*)(PluginState&, Id, Sel, A...)> {
   using Sig = R(A...);
   template <R (*Fn)(PluginState&, Id, Sel, A...)>
   static host::Imp bind(PluginState* s) {
-    return host::makeImp<Sig>([s](Id self, Sel cmd, A... args) { return Fn(*s, self, cmd, args...); });
+    return host::makeImp<Sig>(
+        [s](Id self, Sel cmd, A... args) { return Fn(*s, self, cmd, args...); });
   }
 };
 
 template <auto Fn, auto SlotMember>
 void replaceWith(PluginState& s, Class* cls, Sel sel, const char*) {
   using M = MethodFn<decltype(Fn)>;
-  static_assert(std::is_same_v<std::remove_reference_t<decltype(s.*SlotMember)>, host::Slot<typename M::Sig>>,
-                "a replaced method's slot must have the method's signature");
+  static_assert(
+      std::is_same_v<std::remove_reference_t<decltype(s.*SlotMember)>, host::Slot<typename M::Sig>>,
+      "a replaced method's slot must have the method's signature");
   host::MSHookMessageEx(cls, sel, M::template bind<Fn>(&s), (s.*SlotMember).address());
 }
 
