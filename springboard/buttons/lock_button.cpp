@@ -37,9 +37,14 @@ void pressLockButton(PluginState& s) {
   setRecord(record, kLockButtonDown);
   Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"),
                             host::sel("sharedApplication"));
-  deliver(app, host::GSEventCreateWithEventRecord(record), true);
+  // Each event is made for one call and released after it, as the home button's are.
+  Id down = host::GSEventCreateWithEventRecord(record);
+  deliver(app, down, true);
+  host::CFRelease(down);
   setRecord(record, kLockButtonUp);
-  deliver(app, host::GSEventCreateWithEventRecord(record), false);
+  Id up = host::GSEventCreateWithEventRecord(record);
+  deliver(app, up, false);
+  host::CFRelease(up);
   host::send<void()>(app, host::sel("clearMenuButtonTimer"));
   if constexpr (kIOS9) {
     PluginState* state = &s;
