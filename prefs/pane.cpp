@@ -109,26 +109,16 @@ std::optional<PValue> readPreferenceValue(Id, Sel, Id row) {
   return fallback->second;
 }
 
-bool settingsFileExists() {
-  Id manager = host::send<Id()>(host::objc_getClass("NSFileManager"), host::sel("defaultManager"));
-  return host::send<bool(std::string)>(manager, host::sel("fileExistsAtPath:"), kSettingsPath);
-}
-
 // The whole file is read, one key changed and the whole file replaced, so the keys that other
 // rows (or other editors) wrote survive.
 void setPreferenceValue(Id, Sel, const PValue* value, Id row) {
   const PDict properties = host::send<PDict()>(row, host::sel("properties"));
   const std::string* key = stringAt(properties, "key");
   if (!key || !value) return;
-  auto file = host::dictionaryWithContentsOfFile(kSettingsPath);
-  // A file that is there but does not read as a dictionary is left as it is: replacing it with
-  // this one key would throw away whatever it holds. The change then fails like any failed
-  // write, and the row's notification is posted all the same.
-  if (file || !settingsFileExists()) {
-    PDict settings = file.value_or(PDict{});
-    settings[*key] = *value;
-    host::writeToFile(settings, kSettingsPath, true);
-  }
+  // An absent or unreadable file adds nothing, as every reader takes it for an empty one.
+  PDict settings = host::dictionaryWithContentsOfFile(kSettingsPath).value_or(PDict{});
+  settings[*key] = *value;
+  host::writeToFile(settings, kSettingsPath, true);
   if (const std::string* name = stringAt(properties, "PostNotification"))
     host::CFNotificationCenterPostNotification(host::CFNotificationCenterGetDarwinNotifyCenter(),
                                                name->c_str(), nullptr, nullptr, true);

@@ -58,6 +58,9 @@ struct PluginState {
   Class* screenShotterClass = nullptr;
   Class* assistantControllerClass = nullptr;
   Class* quillonClass = nullptr;
+  Class* timerClass = nullptr;
+  Class* deviceClass = nullptr;
+  Class* screenClass = nullptr;
 
   // Slots of the replaced methods: each keeps the implementation it replaced.
   Slot<void(Id)> menuButtonDown;

@@ -450,18 +450,11 @@ TEST(PaneWrites, EachChangeStartsFromTheFileAsItIsNow) {
   EXPECT_EQ(d->count("paneShown"), 1u) << "the pane stays open";
 }
 
-TEST(PaneWrites, AFileThatDoesNotReadIsLeftInPlaceAndTheChangeStillAnnounced) {
-  const std::string damaged = "<?xml version=\"1.0\"?><plist><dict><key>vibrate</key><false/>";
-  auto d = phone({{sim::kSettingsFile, damaged}});
+TEST(PaneWrites, AFileThatDoesNotReadIsReplacedByTheChangedKeyAlone) {
+  // Every reader already takes such a file for an empty one; the change makes it readable again.
+  auto d = phone({{sim::kSettingsFile, "<?xml version=\"1.0\"?><plist><dict><key>vibrate</key>"}});
   (*d)->paneSet("tactora.double", 4, kChanged);
-  EXPECT_EQ((*d)->world().root().read(sim::kSettingsFile), damaged);
-  size_t writes = 0, posts = 0;
-  for (const auto& r : (*d)->world().trace().records()) {
-    writes += r.op == "writeToFile:atomically:";
-    posts += r.op == "CFNotificationCenterPostNotification";
-  }
-  EXPECT_EQ(writes, 0u);
-  EXPECT_EQ(posts, 1u);
+  EXPECT_EQ(settingsFile(*d), (PDict{{"tactora.double", 4}}));
 }
 
 struct NotificationCase {

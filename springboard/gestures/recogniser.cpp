@@ -13,8 +13,8 @@ bool uiLocked(PluginState& s) {
   return host::send<bool()>(manager, host::sel("isUILocked"));
 }
 
-Id scheduleTimer(double interval_s, Id target, const char* selector) {
-  Id timer = host::send<Id(double, Id, Sel, Id, bool)>(host::objc_getClass("NSTimer"),
+Id scheduleTimer(PluginState& s, double interval_s, Id target, const char* selector) {
+  Id timer = host::send<Id(double, Id, Sel, Id, bool)>(cachedClass(s.timerClass, "NSTimer"),
                                                        host::sels::scheduledTimer(), interval_s,
                                                        target, host::sel(selector), nullptr, false);
   // The plug-in keeps its own reference: it stays valid after the timer fired or was cancelled.
@@ -45,7 +45,7 @@ void handleTouchDown(PluginState& s, Id self, Sel) {
     return;
   }
   sendClearTimer(self, s.tapTimer);
-  if (!s.lockedAtTouch) keep(s.holdTimer, scheduleTimer(kHoldDelay_s, self, "holdTimerFired:"));
+  if (!s.lockedAtTouch) keep(s.holdTimer, scheduleTimer(s, kHoldDelay_s, self, "holdTimerFired:"));
   if (!s.touchActive && !s.vibrationDisabled && !s.lockedAtTouch && !s.controlCenterGesture)
     playVibration(s);
   if constexpr (kIOS9) {
@@ -77,7 +77,7 @@ void handleTouchUp(PluginState& s, Id self, Sel) {
       // The double tap is dispatched at the second lift, without waiting for the window.
       host::send<void(Id)>(self, host::sel("tapTimerFired:"), nullptr);
     } else {
-      keep(s.tapTimer, scheduleTimer(s.tapWindow_s, self, "tapTimerFired:"));
+      keep(s.tapTimer, scheduleTimer(s, s.tapWindow_s, self, "tapTimerFired:"));
     }
   }
   s.lockedAtTouch = false;

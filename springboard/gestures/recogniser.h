@@ -17,7 +17,7 @@ void clearTimer(PluginState& s, Id self, Sel cmd, Id timer);
 // [[SBLockScreenManager sharedInstance] isUILocked], asked afresh.
 bool uiLocked(PluginState& s);
 // A one-shot timer on the main run loop calling `selector` on `target` with the timer.
-Id scheduleTimer(double interval_s, Id target, const char* selector);
+Id scheduleTimer(PluginState& s, double interval_s, Id target, const char* selector);
 // Sends clearTimer: to the trigger object, as the engine's methods do.
 void sendClearTimer(Id trigger, Id timer);
 

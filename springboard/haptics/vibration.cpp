@@ -25,14 +25,14 @@ bool directWay(const PluginState& s) {
 }
 }  // namespace
 
-float pulseValue(float base) {
+float pulseValue(PluginState& s, float base) {
   const float half = base * 0.5f;
-  Id device = host::send<Id()>(host::objc_getClass("UIDevice"), host::sel("currentDevice"));
+  Id device = host::send<Id()>(cachedClass(s.deviceClass, "UIDevice"), host::sel("currentDevice"));
   if (host::send<bool(Sel)>(device, host::sels::respondsToSelector(),
                             host::sel("userInterfaceIdiom")) &&
       host::send<int64_t()>(device, host::sel("userInterfaceIdiom")) != 0)
     return half;
-  Id screen = host::send<Id()>(host::objc_getClass("UIScreen"), host::sel("mainScreen"));
+  Id screen = host::send<Id()>(cachedClass(s.screenClass, "UIScreen"), host::sel("mainScreen"));
   const host::CGRect bounds = host::send<host::CGRect()>(screen, host::sel("bounds"));
   return std::max(bounds.width, bounds.height) == 568.0 ? base : half;
 }
@@ -51,8 +51,8 @@ host::PDict shortPattern(float pulse) {
 
 void playVibration(PluginState& s) {
   if (!directWay(s)) {
-    host::AudioServicesPlaySystemSoundWithVibration(kVibrateSystemSound, nullptr,
-                                                    shortPattern(pulseValue(s.vibrationIntensity)));
+    host::AudioServicesPlaySystemSoundWithVibration(
+        kVibrateSystemSound, nullptr, shortPattern(pulseValue(s, s.vibrationIntensity)));
     return;
   }
   if constexpr (kIOS9) {
@@ -67,8 +67,8 @@ void playVibration(PluginState& s) {
       host::FigVibratorInitialize(0);
       s.vibratorInitialised = true;
     }
-    host::FigVibratorPlayVibrationWithDictionary(fullPattern(pulseValue(s.vibrationIntensity)), 0,
-                                                 0, nullptr, nullptr);
+    host::FigVibratorPlayVibrationWithDictionary(fullPattern(pulseValue(s, s.vibrationIntensity)),
+                                                 0, 0, nullptr, nullptr);
   }
 }
 

@@ -11,7 +11,7 @@ void playVibration(PluginState& s);
 
 // The pulse value for a base strength: full on a phone whose screen's longer side is exactly
 // 568 points, half everywhere else.
-float pulseValue(float base);
+float pulseValue(PluginState& s, float base);
 // The pattern dictionaries: full form for the vibrator, short form for the system sound.
 host::PDict fullPattern(float pulse);
 host::PDict shortPattern(float pulse);

@@ -42,7 +42,7 @@ void handleNoPasscodeUnlock(PluginState& s, Id self, Sel, int64_t code) {
     // only ever mean a lost event.
     sendClearTimer(self, s.unlockTimer);
     if (s.unlockTimer) s.unlockTimer->release();
-    s.unlockTimer = scheduleTimer(kUnlockDelay_s, self, "unlockDeviceFired:");
+    s.unlockTimer = scheduleTimer(s, kUnlockDelay_s, self, "unlockDeviceFired:");
   } else if (code == 0) {
     sendClearTimer(self, s.unlockTimer);
     s.touchActive = false;
