@@ -23,6 +23,10 @@ void setSharedApplication(Process& process, Id app);
 struct CGRect {
   double x = 0, y = 0, width = 0, height = 0;
 };
+// How a rectangle passed to a traced method shows in the trace.
+inline Json toTraceJson(const CGRect& r) {
+  return Json{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+}
 
 // NSArray / NSHashTable as device objects.
 class ArrayObject : public Object {

@@ -8,6 +8,7 @@
 #include "host/message.h"
 #include "host/notify.h"
 #include "host/runtime.h"
+#include "prefs/pane_actions.h"
 
 namespace tactora {
 
@@ -34,14 +35,6 @@ const std::string* stringAt(const PDict& d, const char* key) {
 bool fileExists(const char* path) {
   Id manager = host::send<Id()>(host::objc_getClass("NSFileManager"), host::sel("defaultManager"));
   return host::send<bool(std::string)>(manager, host::sel("fileExistsAtPath:"), path);
-}
-
-// The bundle's translation of a text, which is its own key; the text itself when untranslated.
-std::string translate(Id controller, const std::string& text) {
-  Id bundle = host::send<Id()>(controller, host::sel("bundle"));
-  if (!bundle) return text;
-  return host::send<std::string(std::string, std::string, std::string)>(
-      bundle, host::sel("localizedStringForKey:value:table:"), text, text, std::string());
 }
 
 // Which rows stay depends on the optional packages: each "DISABLED_APPS" variant and the
@@ -141,10 +134,18 @@ void defineController() {
       "@@:");
   host::class_addMethod(cls, host::sel("localizedSpecifiersWithSpecifiers:"),
                         host::makeImp<Id(Id)>(localizedSpecifiers), "@@:@");
+  addLinkActions(cls);
   host::objc_registerClassPair(cls);
 }
 
 }  // namespace
+
+std::string translate(Id controller, const std::string& text) {
+  Id bundle = host::send<Id()>(controller, host::sel("bundle"));
+  if (!bundle) return text;
+  return host::send<std::string(std::string, std::string, std::string)>(
+      bundle, host::sel("localizedStringForKey:value:table:"), text, text, std::string());
+}
 
 host::ImageDef tactoraPaneImage() {
   return host::ImageDef{"Tactora", [](host::ImageInstance&) { defineController(); }};

@@ -77,7 +77,7 @@ void Device::boot() {
   host::loadInjectedImages(springBoard);
   springBoard.run([&] { startSpringBoard(*d.sb); });
 
-  d.settings = std::make_unique<SettingsApp>(d.world);
+  d.settings = std::make_unique<SettingsApp>(d.world, d.config);
   d.world.runUntil(d.world.now_ns());
 }
 
@@ -155,6 +155,24 @@ host::Json Device::openPane() {
   host::Json rows = impl_->settings->openPane();
   impl_->world.runUntil(impl_->world.now_ns());
   return rows;
+}
+
+void Device::tapPaneRow(const std::string& name) {
+  impl_->springBoard();
+  impl_->settings->tapRow(name);
+  impl_->world.runUntil(impl_->world.now_ns());
+}
+
+void Device::dismissAlert(int64_t index) {
+  impl_->springBoard();
+  impl_->settings->dismissAlert(index);
+  impl_->world.runUntil(impl_->world.now_ns());
+}
+
+void Device::dismissSheet() {
+  impl_->springBoard();
+  impl_->settings->dismissSheet();
+  impl_->world.runUntil(impl_->world.now_ns());
 }
 
 DeviceState Device::state() const {

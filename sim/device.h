@@ -34,6 +34,11 @@ struct DeviceConfig {
   // Classes that other software loaded into SpringBoard defines (another plug-in's views, say):
   // empty NSObject subclasses present before the plug-ins load.
   std::vector<std::string> extraClasses;
+  // Link schemes that installed apps handle ("cydia", "tweetbot"), besides http and https, which
+  // Safari handles on every phone.
+  std::vector<std::string> urlSchemes;
+  // Whether UIKit provides the AirDrop activity type (UIActivityTypeAirDrop).
+  bool airDropActivity = true;
 };
 
 // What the device shows; SpringBoard's own state, as a user would see it.
@@ -97,6 +102,16 @@ class Device {
   // answers the rows shown (each {name, cell, key, value, title, footer, titles}, as far as the
   // row has them), or null when the pane is not installed. See SettingsApp::openPane.
   host::Json openPane();
+  // The user taps a row of the open pane by its shown name, or by its label in the resource
+  // (opening the pane first if it is not open); its action runs. Throws std::logic_error when
+  // the pane is not installed or has no such row. See SettingsApp::tapRow.
+  void tapPaneRow(const std::string& name);
+  // The user taps button `index` of the alert showing in the Settings app (the cancel button is
+  // 0). Throws std::logic_error when no alert shows or it has no such button.
+  void dismissAlert(int64_t index);
+  // The user closes the share sheet (whatever is presented over the pane). Throws
+  // std::logic_error when nothing is.
+  void dismissSheet();
 
   DeviceState state() const;
   host::Json stateJson() const;  // the same, as JSON with the names of DeviceState

@@ -1,6 +1,8 @@
 #include "sim/settings_app.h"
 
 #include <optional>
+#include <stdexcept>
+#include <typeinfo>
 
 #include "host/foundation.h"
 #include "host/loader.h"
@@ -98,8 +100,10 @@ SpecifierObject* rowFor(host::Id controller, const std::string& key,
 
 }  // namespace
 
-SettingsApp::SettingsApp(host::World& world)
-    : proc_(world.addProcess("Preferences", "com.apple.Preferences")) {
+SettingsApp::SettingsApp(host::World& world, const DeviceConfig& config)
+    : proc_(world.addProcess("Preferences", "com.apple.Preferences")),
+      ui_(proc_, config.urlSchemes, config.airDropActivity, config.info.idiom == 1L) {
+  proc_.run([this] { ui_.define(); });
   definePreferencesFramework(proc_);
   host::loadInjectedImages(proc_);
   proc_.run([this] {
@@ -123,6 +127,9 @@ host::Json SettingsApp::openPane() {
     // runs any code of its own.
     static_cast<ListControllerObject*>(controller)->bundlePath = pane->folder;
     controller = host::send<host::Id()>(controller, host::sels::init());
+    // The pane is pushed onto the Settings app's navigation stack.
+    static_cast<ListControllerObject*>(controller)->navigationController =
+        ui_.navigationController();
     pane_ = controller;
 
     host::Json shown = host::Json::array();
@@ -158,6 +165,48 @@ void SettingsApp::paneSet(const std::string& key, const host::PValue& value,
       host::CFNotificationCenterPostNotification(host::CFNotificationCenterGetDarwinNotifyCenter(),
                                                  notification.c_str(), nullptr, nullptr, true);
   });
+}
+
+void SettingsApp::tapRow(const std::string& name) {
+  if (!pane_) openPane();
+  if (!pane_) throw std::logic_error("the pane is not installed: there is no row '" + name + "'");
+  proc_.run([&] {
+    const std::vector<SpecifierObject*> rows = rowsOf(pane_);
+    SpecifierObject* tapped = nullptr;
+    for (SpecifierObject* row : rows)
+      if (row->name == name) {
+        tapped = row;
+        break;
+      }
+    if (!tapped)
+      for (SpecifierObject* row : rows)
+        if (const std::string* label = stringAt(row->properties, "label");
+            label && *label == name) {
+          tapped = row;
+          break;
+        }
+    if (!tapped) throw std::logic_error("the pane shows no row '" + name + "'");
+    proc_.world().record(
+        proc_.name(), "paneRowTapped",
+        {{"row", tapped->name},
+         {"action", tapped->action ? host::Json(tapped->action.name()) : host::Json(nullptr)}});
+    if (!tapped->action) return;
+    // As performSelector:withObject: does, an action that takes no argument is sent without it.
+    host::Id target = handlerOf(tapped, pane_);
+    const host::Method* m = target->isa()->lookup(tapped->action);
+    if (m && m->imp && m->imp->signature() == typeid(void()))
+      host::send<void()>(target, tapped->action);
+    else
+      host::send<void(host::Id)>(target, tapped->action, tapped);
+  });
+}
+
+void SettingsApp::dismissAlert(int64_t index) {
+  proc_.run([&] { ui_.dismissAlert(index); });
+}
+
+void SettingsApp::dismissSheet() {
+  proc_.run([&] { ui_.dismissSheet(); });
 }
 
 }  // namespace sim

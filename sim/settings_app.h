@@ -1,5 +1,6 @@
-// The Settings app process ("Preferences"): the Preferences framework, the plug-in's settings
-// pane when its bundle is installed, and the pane the user has open.
+// The Settings app process ("Preferences"): the Preferences framework and UIKit's links, share
+// sheet and alerts, the plug-in's settings pane when its bundle is installed, and the pane the
+// user has open.
 #pragma once
 
 #include <string>
@@ -8,6 +9,8 @@
 #include "host/process.h"
 #include "host/trace.h"
 #include "host/world.h"
+#include "sim/device.h"
+#include "sim/settings/uikit.h"
 
 namespace sim {
 
@@ -26,9 +29,10 @@ inline constexpr const char* kPaneEntry = "Tactora";
 
 class SettingsApp {
  public:
-  // Starts "Preferences": the Preferences framework, its injected plug-ins, then its
-  // application object.
-  explicit SettingsApp(host::World& world);
+  // Starts "Preferences": UIKit's links, share sheet and alerts as `config` describes the phone
+  // (its installed link schemes, the AirDrop activity type, its idiom), the Preferences
+  // framework, its injected plug-ins, then its application object.
+  SettingsApp(host::World& world, const DeviceConfig& config);
   SettingsApp(const SettingsApp&) = delete;
   SettingsApp& operator=(const SettingsApp&) = delete;
 
@@ -58,8 +62,19 @@ class SettingsApp {
   // `notification` (none when empty) as a Darwin notification.
   void paneSet(const std::string& key, const host::PValue& value, const std::string& notification);
 
+  // The user taps a row of the open pane (opened first when none is open, which records
+  // `paneShown`): the first row whose shown name is `name`, else the first whose resource label
+  // is `name`. Records `paneRowTapped`, then sends the row's action, if it has one, to the row's
+  // target (the pane when it has none) with the row. Throws std::logic_error when the pane is
+  // not installed or shows no such row.
+  void tapRow(const std::string& name);
+  // The user taps button `index` of the alert showing, or closes the share sheet; see SettingsUi.
+  void dismissAlert(int64_t index);
+  void dismissSheet();
+
  private:
   host::Process& proc_;
+  SettingsUi ui_;
   host::Id pane_ = nullptr;  // the open pane's controller
 };
 

@@ -42,6 +42,22 @@ struct PluginState {
   uint32_t powerAssertionID = 0;
   Id unlockTimer = nullptr;
 
+  // Quick unlock: the biometric monitor's hooks and the window after the screen goes dark.
+  Id fallbackTrigger = nullptr;        // our trigger, registered while SpringBoard has none
+  Id quickUnlockController = nullptr;  // iOS 8 only; kept for the life of the process
+  Id sleepQuickUnlockTimer = nullptr;  // closes the quick-unlock window; kept after it fired
+  Class* triggerClass = nullptr;
+  Class* quickUnlockControllerClass = nullptr;
+  Class* fileManagerClass = nullptr;
+  Class* objectClass = nullptr;
+  Slot<Id()> monitorInit;
+  Slot<void(Id)> monitorAddObserver;
+  Slot<void()> stopFingerDetection;
+  Slot<void()> stopMatching;
+  Slot<void()> noteScreenDidTurnOff;
+  Slot<void()> noteScreenWillTurnOn;
+  Slot<void(bool)> setLockScreenTopmost;  // iOS 9 only
+
   // Home button emulation.
   bool syntheticHomePress = false;
 
@@ -69,6 +85,12 @@ struct PluginState {
   Slot<void(Id, int64_t)> handleBiometricEvent;
   Slot<void(Id)> expirationTimerFired;
   Slot<void(Id)> lockScreenDidAuthenticate;
+  Slot<void(bool)> saveScreenshot;
+  Slot<bool()> reachabilitySupported;
+  Slot<Id()> reachabilitySharedInstance;
+  Slot<void(Id, Id)> didReceiveIncomingMessage;
+  Slot<void(Id)> controlCenterSwipeBegan;  // touchesBegan: (iOS 8) or the iOS 9 controller's
+  Slot<void(uint32_t)> setApplicationState;
 };
 
 // A host class by name, remembered once found; a class not found is looked up again next time.

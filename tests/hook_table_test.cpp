@@ -90,6 +90,9 @@ TEST_P(HookTable, BootInstallsTheBuiltEntriesInTableOrder) {
   std::vector<std::string> installed, expected;
   for (const auto& r : result.trace) {
     if (r.op != "MSHookMessageEx" && r.op != "class_addMethod") continue;
+    // The iOS 8 plug-in's own class gets its method when the monitor is made; it is no entry of
+    // the table.
+    if (r.args.value("class", "") == "TCQuickUnlockController") continue;
     EXPECT_EQ(r.by, c.ios == 8 ? "tactora8" : "tactora9");
     installed.push_back(host::compactText(r.args));
   }

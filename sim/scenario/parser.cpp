@@ -248,11 +248,12 @@ class Parser {
     }
     static const std::vector<std::string> kSetup = {
         "device", "setting",        "settings-binary", "settings-bytes", "settings-fixture",
-        "file",   "missing-symbol", "class",           "no-package",     "boot"};
+        "file",   "missing-symbol", "class",           "url-scheme",     "no-package",
+        "boot"};
     if (std::find(kSetup.begin(), kSetup.end(), w) == kSetup.end())
       fail("unknown word " + shownWord(w) +
            " (set-up: device, setting, settings-binary, settings-bytes, settings-fixture, file, "
-           "missing-symbol, class, no-package, boot; then: at, run, expect)");
+           "missing-symbol, class, url-scheme, no-package, boot; then: at, run, expect)");
     if (booted_) {
       if (w == "boot") fail("boot given twice (first at line " + std::to_string(s_.bootLine) + ")");
       fail(shownWord(w) + " belongs to the set-up, before 'boot' (line " +
@@ -283,6 +284,7 @@ class Parser {
       noMore(2);
       return;
     }
+    if (w == "url-scheme") return urlSchemeLine();
     if (w == "no-package") {
       noMore(1);
       s_.installPackage = false;
@@ -352,6 +354,9 @@ class Parser {
       } else if (key == "trigger") {
         pick({"on", "off"});
         s_.device.springBoardTrigger = v == "on";
+      } else if (key == "airdrop") {
+        pick({"on", "off"});
+        s_.device.airDropActivity = v == "on";
       } else if (key == "seed") {
         uint64_t seed = 0;
         auto [p, ec] = std::from_chars(v.data(), v.data() + v.size(), seed);
@@ -360,9 +365,31 @@ class Parser {
         info.seed = seed;
       } else {
         fail("unknown device property " + shownWord(key) +
-             " (version, model, screen, idiom, passcode, assistant, trigger, seed)");
+             " (version, model, screen, idiom, passcode, assistant, trigger, airdrop, seed)");
       }
     }
+  }
+
+  // A scheme as links spell it: a letter, then letters, digits, '+', '-' or '.'.
+  void urlSchemeLine() {
+    const std::string& scheme = word(1, "a link scheme");
+    noMore(2);
+    const bool ok =
+        std::isalpha(static_cast<unsigned char>(scheme[0])) &&
+        std::all_of(scheme.begin(), scheme.end(), [](char c) {
+          return std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        });
+    if (!ok)
+      fail("bad link scheme " + shownWord(scheme) +
+           " (a letter, then letters, digits, '+', '-' or '.', without '://', such as tweetbot)");
+    std::string folded = scheme;
+    std::transform(folded.begin(), folded.end(), folded.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    auto [it, fresh] = schemeLines_.emplace(folded, line_);
+    if (!fresh)
+      fail("url-scheme " + shownWord(scheme) + " given twice (first at line " +
+           std::to_string(it->second) + ")");
+    s_.device.urlSchemes.push_back(folded);
   }
 
   void settingLine() {
@@ -492,8 +519,12 @@ class Parser {
       a.kind = ActionKind::Post;
       a.name = word(3, "a notification name");
       next = 4;
+    } else if (w == "pane" && is(3, "tap")) {
+      a.kind = ActionKind::PaneTap;
+      a.name = word(4, "a row name");
+      next = 5;
     } else if (w == "pane") {
-      if (!is(3, "set")) fail("expected 'pane set KEY TYPE VALUE'");
+      if (!is(3, "set")) fail("expected 'pane set KEY TYPE VALUE' or 'pane tap NAME'");
       a.kind = ActionKind::PaneSet;
       a.name = word(4, "a setting key");
       a.value = typedValue(5);
@@ -506,6 +537,18 @@ class Parser {
         a.notification = word(8, "a notification name");
         next = 9;
       }
+    } else if (w == "alert") {
+      if (!is(3, "dismiss")) fail("expected 'alert dismiss N'");
+      a.kind = ActionKind::AlertDismiss;
+      const std::string& v = word(4, "a button index");
+      auto n = parseInt(v);
+      if (!n || !allDigits(v)) fail("bad button index " + shownWord(v) + " (0, 1, ...)");
+      a.number = *n;
+      next = 5;
+    } else if (w == "sheet") {
+      if (!is(3, "dismiss")) fail("expected 'sheet dismiss'");
+      a.kind = ActionKind::SheetDismiss;
+      next = 4;
     } else if (w == "file") {
       if (is(3, "set")) {
         a.kind = ActionKind::FileSet;
@@ -542,7 +585,7 @@ class Parser {
     } else {
       fail("unknown action " + shownWord(w) +
            " (finger, sensor, home, lock, screen, match, message, control-center, app, launch, "
-           "post, pane, file, expect)");
+           "post, pane, alert, sheet, file, expect)");
     }
     noMore(next);
     s_.timeline.push_back(std::move(a));
@@ -616,6 +659,7 @@ class Parser {
   int fileSettingsLine_ = 0;
   std::map<std::string, int> settingLines_;
   std::map<std::string, int> fileLines_;
+  std::map<std::string, int> schemeLines_;
 };
 
 }  // namespace

@@ -96,6 +96,12 @@ class Runner {
         return device_.postDarwin(a.name);
       case ActionKind::PaneSet:
         return device_.paneSet(a.name, a.value, a.notification);
+      case ActionKind::PaneTap:
+        return device_.tapPaneRow(a.name);
+      case ActionKind::AlertDismiss:
+        return device_.dismissAlert(a.number);
+      case ActionKind::SheetDismiss:
+        return device_.dismissSheet();
       case ActionKind::FileSet:
         return fileSet(a);
       case ActionKind::FileDelete:

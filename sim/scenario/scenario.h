@@ -86,6 +86,9 @@ enum class ActionKind {
   Launch,
   Post,
   PaneSet,
+  PaneTap,
+  AlertDismiss,
+  SheetDismiss,
   FileSet,
   FileDelete,
   FileBytes,
@@ -102,9 +105,10 @@ struct Action {
   ActionKind kind = ActionKind::Match;
   int64_t t_ns = 0;
   int line = 0;
-  int64_t number = 0;        // Sensor: the code; AppState: the state
+  int64_t number = 0;        // Sensor: the code; AppState: the state; AlertDismiss: the button
   bool flag = false;         // Message: lights the screen; FileSet: post the change
-  std::string name;          // AppState/Launch: bundle; Post: notification; PaneSet/FileSet: key
+  std::string name;          // AppState/Launch: bundle; Post: notification; PaneSet/FileSet: key;
+                             // PaneTap: the row
   host::PValue value;        // PaneSet, FileSet
   std::string notification;  // PaneSet: posted after the write, none when empty
   std::string bytes;         // FileBytes

@@ -67,6 +67,8 @@ SpecifierObject* specifierFromItem(host::Runtime& rt, const host::PDict& item, h
   row->properties = item;
   row->titles = titlesOf(item);
   row->target = target;
+  if (const std::string* action = stringAt(item, "action"); action && !action->empty())
+    row->action = host::sel(*action);
   return row;
 }
 
@@ -133,12 +135,28 @@ void defineSpecifier(host::Runtime& rt) {
       });
   host::defineMethod<host::Id()>(rowClass, "target",
                                  [](host::Id self, host::Sel) { return asRow(self)->target; });
+  host::defineMethod<host::Sel()>(rowClass, "action",
+                                  [](host::Id self, host::Sel) { return asRow(self)->action; });
 }
 
 void defineListController(host::Process& p) {
   host::Runtime& rt = p.runtime();
-  host::Class* list = rt.defineClass("PSListController", rt.getClass("NSObject"));
+  host::Class* cell = rt.defineClass("PSTableCell", rt.getClass("UITableViewCell"));
+  host::defineMethod<host::Id()>(cell, "specifier", [](host::Id self, host::Sel) {
+    return static_cast<CellObject*>(self)->row;
+  });
+  host::Class* list = rt.defineClass("PSListController", rt.getClass("UIViewController"));
   list->setFactory([](host::Class* c) { return std::make_unique<ListControllerObject>(c); });
+  host::defineMethod<host::Id(host::Id)>(
+      list, "cachedCellForSpecifier:", [&p, cell](host::Id self, host::Sel, host::Id row) {
+        if (!row) return host::Id{};
+        host::Id& kept = asController(self)->cells[row];
+        if (!kept) {
+          kept = p.runtime().createInstance(cell);
+          static_cast<CellObject*>(kept)->row = row;
+        }
+        return kept;
+      });
   host::Ivar specifiers = list->addIvar<host::Id>("_specifiers");
 
   host::defineMethod<host::Id()>(list, "specifiers", [specifiers](host::Id self, host::Sel) {
@@ -247,6 +265,7 @@ host::Json describeRow(host::Id row, const std::optional<host::PValue>& value) {
   }
   if (const std::string* footer = stringAt(r->properties, "footerText")) j["footer"] = *footer;
   if (r->titles) j["titles"] = host::toJson(host::PValue(*r->titles));
+  if (r->action) j["action"] = r->action.name();
   return j;
 }
 

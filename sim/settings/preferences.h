@@ -13,13 +13,19 @@
 //                     titleDictionary                std::optional<host::PDict>()
 //                     setTitleDictionary:            void(host::PValue)  (a dictionary)
 //                     target                         host::Id()
+//                     action                         host::Sel()     (null when it has none)
 //   PSListController  specifiers                     host::Id()      (its `_specifiers`, or nil)
+//   (a UIViewController)
 //                     loadSpecifiersFromPlistName:target:
 //                                                    host::Id(std::string, host::Id)  (an NSArray)
 //                     bundle                         host::Id()      (an NSBundle)
 //                     readPreferenceValue:           std::optional<host::PValue>(host::Id)
 //                     setPreferenceValue:specifier:  void(const host::PValue*, host::Id)
 //                                                    (the value, or null for none)
+//                     cachedCellForSpecifier:        host::Id(host::Id)  (the row's PSTableCell,
+//                                                    made once per row and controller; nil for
+//                                                    no row)
+//   PSTableCell       specifier                      host::Id()      (the row it shows)
 //   NSBundle          bundlePath                     std::string()
 //                     localizedStringForKey:value:table:
 //                                                    std::string(std::string, std::string,
@@ -40,6 +46,7 @@
 #include "host/object.h"
 #include "host/plist.h"
 #include "host/trace.h"
+#include "sim/settings/uikit.h"
 
 namespace host {
 class Process;
@@ -83,18 +90,22 @@ class SpecifierObject : public host::Object {
   // Value -> title of a choice row, keyed by `titleKey` of the value.
   std::optional<host::PDict> titles;
   host::Id target = nullptr;
+  // The message a tap on the row sends to its target, with the row: the resource's "action".
+  host::Sel action;
 };
 
 // A list controller: the pane's class inherits from it.
-class ListControllerObject : public host::Object {
+class ListControllerObject : public ViewControllerObject {
  public:
-  using Object::Object;
+  using ViewControllerObject::ViewControllerObject;
   std::string bundlePath;  // the folder of the bundle the controller's class came from
   host::Id bundle = nullptr;
   // The framework's own store of values, used only by a controller that does not handle
   // readPreferenceValue: / setPreferenceValue:specifier: itself. It lives as long as the
   // controller and is never written to any file.
   host::PDict ownValues;
+  // Each row's table cell, by row.
+  std::map<host::Id, host::Id> cells;
 };
 
 class BundleObject : public host::Object {
@@ -105,7 +116,8 @@ class BundleObject : public host::Object {
   std::map<std::string, std::optional<host::PDict>> tables;
 };
 
-// Defines NSBundle, PSSpecifier and PSListController in the Settings app's process.
+// Defines NSBundle, PSSpecifier, PSTableCell and PSListController in the Settings app's process,
+// after UIKit's view controllers and cells (SettingsUi::define).
 void definePreferencesFramework(host::Process& settings);
 
 // A row made by the Settings app itself (not from a resource), inside the running process.
@@ -117,7 +129,7 @@ SpecifierObject* makeSpecifier(std::string name, int64_t cellType, host::PDict p
 std::string titleKey(const host::PValue& value);
 
 // A row as the Settings app shows it: its name, cell, key, current value (and that value's title
-// on a choice row), footer and choices.
+// on a choice row), footer, choices and the action a tap on it sends.
 host::Json describeRow(host::Id row, const std::optional<host::PValue>& value);
 
 }  // namespace sim

@@ -1,11 +1,18 @@
 // The iOS 8 hook table: 30 entries, in installation order.
 #include "springboard/startup/hook_table.h"
 
+#include "springboard/buttons/control_center.h"
 #include "springboard/buttons/home_button.h"
+#include "springboard/buttons/incoming_message.h"
+#include "springboard/buttons/reachability.h"
+#include "springboard/buttons/screenshot.h"
 #include "springboard/gestures/dispatch.h"
 #include "springboard/gestures/intake.h"
 #include "springboard/gestures/recogniser.h"
+#include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/quickunlock/passcode_free.h"
+#include "springboard/quickunlock/quick_window.h"
+#include "springboard/suspension/app_state.h"
 
 namespace tactora::TACTORA_NS {
 
@@ -21,8 +28,9 @@ const std::vector<HookEntry>& hookTable() {
       {"SpringBoard", false, "clearBoolean", Add, "v:", &addWith<&springBoardClearBoolean>},
       {"SpringBoard", false, "isMenuDoubleTapAllowed", Replace, nullptr,
        &replaceWith<&isMenuDoubleTapAllowed, &PluginState::isMenuDoubleTapAllowed>},
-      {"SBScreenShotter", false, "saveScreenshot:", Replace, nullptr, nullptr},
-      {"SBScreenShotter", false, "clearBoolean", Add, "v:", nullptr},
+      {"SBScreenShotter", false, "saveScreenshot:", Replace, nullptr,
+       &replaceWith<&saveScreenshot, &PluginState::saveScreenshot>},
+      {"SBScreenShotter", false, "clearBoolean", Add, "v:", &addWith<&screenShotterClearBoolean>},
       {kTriggerClass, false, "clearTimer:", Add, "v:@", &addWith<&clearTimer>},
       {kTriggerClass, false, "handleTouchUp", Add, "v:", &addWith<&handleTouchUp>},
       {kTriggerClass, false, "handleTouchDown", Add, "v:", &addWith<&handleTouchDown>},
@@ -38,20 +46,31 @@ const std::vector<HookEntry>& hookTable() {
       {kTriggerClass, false, "unlockDeviceFired:", Add, "v@:@", &addWith<&unlockDeviceFired>},
       {"SBLockScreenViewController", false, "biometricEventMonitorDidAuthenticate:", Replace,
        nullptr, &replaceWith<&lockScreenDidAuthenticate, &PluginState::lockScreenDidAuthenticate>},
-      {"SBReachabilityManager", true, "reachabilitySupported", Replace, nullptr, nullptr},
-      {"SBReachabilityManager", true, "sharedInstance", Replace, nullptr, nullptr},
+      {"SBReachabilityManager", true, "reachabilitySupported", Replace, nullptr,
+       &replaceWith<&reachabilitySupported, &PluginState::reachabilitySupported>},
+      {"SBReachabilityManager", true, "sharedInstance", Replace, nullptr,
+       &replaceWith<&reachabilityManagerSharedInstance, &PluginState::reachabilitySharedInstance>},
       {"SBRemoteNotificationServer", false, "connection:didReceiveIncomingMessage:", Replace,
-       nullptr, nullptr},
-      {"SBUIBiometricEventMonitor", false, "init", Replace, nullptr, nullptr},
-      {"SBUIBiometricEventMonitor", false, "addObserver:", Replace, nullptr, nullptr},
-      {"SBUIBiometricEventMonitor", false, "_stopFingerDetection", Replace, nullptr, nullptr},
-      {"SBUIBiometricEventMonitor", false, "_stopMatching", Replace, nullptr, nullptr},
-      {"SBUIBiometricEventMonitor", false, "noteScreenDidTurnOff", Replace, nullptr, nullptr},
-      {"SBUIBiometricEventMonitor", false, "noteScreenWillTurnOn", Replace, nullptr, nullptr},
-      {"SBUIBiometricEventMonitor", false, "enableSensing", Add, "v:@", nullptr},
-      {"SBUIBiometricEventMonitor", false, "sleepQuickUnlockFired:", Add, "v:@", nullptr},
-      {"SBApplication", false, "setApplicationState:", Replace, nullptr, nullptr},
-      {"SBControlCenterSwipeGestureRecognizer", false, "touchesBegan:", Replace, nullptr, nullptr},
+       nullptr, &replaceWith<&didReceiveIncomingMessage, &PluginState::didReceiveIncomingMessage>},
+      {"SBUIBiometricEventMonitor", false, "init", Replace, nullptr,
+       &replaceWith<&monitorInit, &PluginState::monitorInit>},
+      {"SBUIBiometricEventMonitor", false, "addObserver:", Replace, nullptr,
+       &replaceWith<&monitorAddObserver, &PluginState::monitorAddObserver>},
+      {"SBUIBiometricEventMonitor", false, "_stopFingerDetection", Replace, nullptr,
+       &replaceWith<&stopFingerDetection, &PluginState::stopFingerDetection>},
+      {"SBUIBiometricEventMonitor", false, "_stopMatching", Replace, nullptr,
+       &replaceWith<&stopMatching, &PluginState::stopMatching>},
+      {"SBUIBiometricEventMonitor", false, "noteScreenDidTurnOff", Replace, nullptr,
+       &replaceWith<&noteScreenDidTurnOff, &PluginState::noteScreenDidTurnOff>},
+      {"SBUIBiometricEventMonitor", false, "noteScreenWillTurnOn", Replace, nullptr,
+       &replaceWith<&noteScreenWillTurnOn, &PluginState::noteScreenWillTurnOn>},
+      {"SBUIBiometricEventMonitor", false, "enableSensing", Add, "v:@", &addWith<&enableSensing>},
+      {"SBUIBiometricEventMonitor", false, "sleepQuickUnlockFired:", Add, "v:@",
+       &addWith<&sleepQuickUnlockFired>},
+      {"SBApplication", false, "setApplicationState:", Replace, nullptr,
+       &replaceWith<&setApplicationState, &PluginState::setApplicationState>},
+      {"SBControlCenterSwipeGestureRecognizer", false, "touchesBegan:", Replace, nullptr,
+       &replaceWith<&controlCenterSwipeBegan, &PluginState::controlCenterSwipeBegan>},
   };
   return table;
 }

@@ -1,0 +1,12 @@
+// The remote-notification server hook: every incoming message is noted, so that the quick wake
+// does not take the sensor touch that follows a message for a wish to wake the phone.
+#pragma once
+
+#include "springboard/state.h"
+
+namespace tactora::TACTORA_NS {
+
+// Replaced -[SBRemoteNotificationServer connection:didReceiveIncomingMessage:].
+void didReceiveIncomingMessage(PluginState& s, Id self, Sel cmd, Id connection, Id message);
+
+}  // namespace tactora::TACTORA_NS

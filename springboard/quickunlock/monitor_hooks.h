@@ -1,0 +1,37 @@
+// The biometric monitor's hooks: a trigger object stays registered from the monitor's creation
+// on, finger detection keeps running while a finger rests, a stop of matching is followed by a
+// restart of detection where Gatekeld is installed, the iOS 9 lock screen coming to the top starts
+// matching or detection, and the sensor is re-armed for the quick wake after the screen goes dark.
+#pragma once
+
+#include "springboard/state.h"
+
+namespace tactora::TACTORA_NS {
+
+inline constexpr double kRearmDelay_s = 0.4;
+inline constexpr int64_t kDetectionRestart_ns = 300000000;
+inline constexpr const char* kGatekeldPath =
+    "/Library/MobileSubstrate/DynamicLibraries/Gatekeld.dylib";
+
+// Quick unlock or quick wake is on, the feature is not paused, and "tactora_enabled" is on (a
+// missing key counts as on).
+bool quickGate(const PluginState& s);
+
+// [SBUIBiometricEventMonitor sharedInstance].
+Id sharedMonitor(PluginState& s);
+// The monitor's `_screenIsOff` byte. A monitor without that variable counts as lit, so nothing
+// that waits for a dark screen ever acts on it.
+bool monitorScreenIsOff(Id monitor);
+
+// Replaced methods of SBUIBiometricEventMonitor.
+Id monitorInit(PluginState& s, Id self, Sel cmd);
+void monitorAddObserver(PluginState& s, Id self, Sel cmd, Id observer);
+void stopFingerDetection(PluginState& s, Id self, Sel cmd);
+void stopMatching(PluginState& s, Id self, Sel cmd);
+void setLockScreenTopmost(PluginState& s, Id self, Sel cmd, bool topmost);  // iOS 9 only
+
+// Added to SBUIBiometricEventMonitor: re-arms the sensor for the quick wake, or tries again
+// 0.4 s later while a finger rests.
+void enableSensing(PluginState& s, Id self, Sel cmd);
+
+}  // namespace tactora::TACTORA_NS

@@ -1,0 +1,90 @@
+// The iOS 8 plug-in's quick unlock controller against a stand-in monitor, for what the simulated
+// SpringBoard never shows: a message pending while the screen is dark, and a monitor that keeps
+// no `_screenIsOff`, which counts as lit, so that the controller never wakes anything there.
+#include "springboard/quickunlock/quick_unlock_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "host/foundation.h"
+#include "host/process.h"
+#include "host/world.h"
+#include "temp_root.h"
+
+using namespace host;
+using tactora::ios8::PluginState;
+
+namespace {
+
+struct Case {
+  const char* name;
+  bool hasScreenIsOff;
+  uint8_t screenIsOff;
+  int64_t code;
+  bool messagePending;
+  bool wakes;
+};
+
+class QuickUnlockController : public ::testing::TestWithParam<Case> {
+ protected:
+  testing_support::TempRoot root;
+  World world{DeviceInfo{}, root.path()};
+  Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
+  ImageInstance image{
+      "tactora8", "/Library/MobileSubstrate/DynamicLibraries/tactora8.dylib", &sb, nullptr, {}};
+  PluginState s;
+  std::vector<std::string> calls;
+
+  void defineSpringBoard(bool hasScreenIsOff, uint8_t screenIsOff) {
+    sb.run([&] {
+      Runtime& rt = sb.runtime();
+      Class* monitorClass = rt.defineClass("SBUIBiometricEventMonitor", objc_getClass("NSObject"));
+      Ivar ivar = hasScreenIsOff ? monitorClass->addIvar<uint8_t>("_screenIsOff") : nullptr;
+      Id monitor = rt.createInstance(monitorClass);
+      if (ivar) ivarRef<uint8_t>(monitor, ivar) = screenIsOff;
+      defineMethod<Id()>(monitorClass->isa(), "sharedInstance",
+                         [monitor](Id, Sel) { return monitor; });
+      Class* app = rt.defineClass("SpringBoard", objc_getClass("UIApplication"));
+      for (const char* name : {"lockButtonDown:", "lockButtonUp:"})
+        defineMethod<void(Id)>(app, name, [this, name](Id, Sel, Id) { calls.push_back(name); });
+      defineMethod<void()>(app, "clearMenuButtonTimer",
+                           [this](Id, Sel) { calls.push_back("clearMenuButtonTimer"); });
+      setSharedApplication(sb, rt.createInstance(app));
+    });
+  }
+};
+
+TEST_P(QuickUnlockController, WakesOnlyAFingerPlacedOnADarkScreen) {
+  const Case& c = GetParam();
+  defineSpringBoard(c.hasScreenIsOff, c.screenIsOff);
+  s.vibrationDisabled = true;
+  s.incomingMessageFlag = c.messagePending;
+  s.touchActive = true;
+  ContextScope scope(&sb, &image);
+  Id controller = tactora::ios8::makeQuickUnlockController(s);
+  ASSERT_NE(controller, nullptr);
+  send<void(Id, int64_t)>(controller, sel("biometricEventMonitor:handleBiometricEvent:"), nullptr,
+                          c.code);
+  if (c.wakes) {
+    EXPECT_EQ(calls, (std::vector<std::string>{
+                         "lockButtonDown:", "lockButtonUp:", "clearMenuButtonTimer"}));
+    // The same touch reaches the trigger: there it must start no gesture, and the lock screen's
+    // match is still awaited.
+    EXPECT_TRUE(s.wokeBySensor);
+    EXPECT_TRUE(s.unlockPending);
+    EXPECT_FALSE(s.touchActive);
+  } else {
+    EXPECT_TRUE(calls.empty());
+    EXPECT_FALSE(s.wokeBySensor);
+    EXPECT_FALSE(s.unlockPending);
+    EXPECT_TRUE(s.touchActive);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, QuickUnlockController,
+    ::testing::Values(Case{"PlacedOnADarkScreen", true, 1, 1, false, true},
+                      Case{"PlacedWithAMessagePending", true, 1, 1, true, false},
+                      Case{"MonitorWithoutScreenState", false, 0, 1, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
