@@ -18,6 +18,7 @@
 #include "host/process.h"
 #include "host/world.h"
 #include "package/package.h"
+#include "pane_test_support.h"
 #include "prefs/pane.h"
 #include "sim/scenario/runner.h"
 #include "sim/scenario/scenario.h"
@@ -39,22 +40,7 @@ constexpr const char* kAirDrop = "com.apple.UIKit.activity.AirDrop";
 constexpr const char* kCopy = "com.apple.UIKit.activity.CopyToPasteboard";
 constexpr const char* kAppListPage = "cydia://package/applist";
 
-const PDict& englishTable() {
-  static const PDict table = [] {
-    auto parsed = host::parsePlist(std::string(tactora::paneEnglishStrings()));
-    return parsed && parsed->dict() ? *parsed->dict() : PDict{};
-  }();
-  return table;
-}
-
-std::string english(const std::string& key) {
-  auto it = englishTable().find(key);
-  if (it == englishTable().end() || !it->second.string()) {
-    ADD_FAILURE() << "no English text for " << key;
-    return "<" + key + ">";
-  }
-  return *it->second.string();
-}
+using panetest::english;
 
 using Files = std::map<std::string, std::string>;
 

@@ -20,6 +20,7 @@
 #include "host/process.h"
 #include "host/world.h"
 #include "package/package.h"
+#include "pane_test_support.h"
 #include "sim/settings/preferences.h"
 #include "sim/settings_app.h"
 #include "sim_test_support.h"
@@ -38,23 +39,7 @@ constexpr const char* kFlipProbe =
     "/Library/MobileSubstrate/DynamicLibraries/FlipControlCenter.dylib";
 constexpr const char* kChanged = "tc8_setting_updated";
 
-const PDict& englishTable() {
-  static const PDict table = [] {
-    auto parsed = host::parsePlist(std::string(tactora::paneEnglishStrings()));
-    return parsed && parsed->dict() ? *parsed->dict() : PDict{};
-  }();
-  return table;
-}
-
-// The English text of a translation key, as the package installs it.
-std::string english(const std::string& key) {
-  auto it = englishTable().find(key);
-  if (it == englishTable().end() || !it->second.string()) {
-    ADD_FAILURE() << "no English text for " << key;
-    return "<" + key + ">";
-  }
-  return *it->second.string();
-}
+using panetest::english;
 
 PArray resourceItems() {
   auto parsed = host::parsePlist(std::string(tactora::paneSpecifierResource()));
