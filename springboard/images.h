@@ -19,7 +19,6 @@ struct HookRow {
   std::string selector;
   bool add;           // false: replace
   std::string types;  // add entries only
-  bool installed;     // false while the entry's behaviour is not part of the plug-in yet
   bool operator==(const HookRow&) const = default;
 };
 std::vector<HookRow> tactora8HookTable();

@@ -97,7 +97,6 @@ TEST_P(HookTable, BootInstallsTheBuiltEntriesInTableOrder) {
     installed.push_back(host::compactText(r.args));
   }
   for (const auto& row : c.table()) {
-    if (!row.installed) continue;
     host::Json a = host::Json::object();
     a["class"] = row.className;
     a["meta"] = row.metaclass;

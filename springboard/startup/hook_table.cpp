@@ -10,7 +10,6 @@ void installHookTable(PluginState& s) {
   const char* resolvedName = nullptr;
   Class* resolved = nullptr;
   for (const HookEntry& e : hookTable()) {
-    if (!e.install) continue;
     const char* name =
         std::strcmp(e.className, kTriggerClass) == 0 ? triggerClassName() : e.className;
     // Consecutive entries on the same class share one look-up.
@@ -28,8 +27,8 @@ std::vector<HookRow> describeHookTable() {
   for (const HookEntry& e : hookTable()) {
     const char* name =
         std::strcmp(e.className, kTriggerClass) == 0 ? triggerClassName() : e.className;
-    rows.push_back(HookRow{name, e.metaclass, e.selector, e.kind == HookKind::Add,
-                           e.types ? e.types : "", e.install != nullptr});
+    rows.push_back(
+        HookRow{name, e.metaclass, e.selector, e.kind == HookKind::Add, e.types ? e.types : ""});
   }
   return rows;
 }

@@ -25,16 +25,14 @@ struct HookEntry {
   const char* selector;
   HookKind kind;
   const char* types;  // add entries only
-  // Null while the method's behaviour is not part of the plug-in yet: the entry stays in its
-  // place in the table but is not installed.
-  Installer install;
+  Installer install;  // replaces or adds the method with the plug-in's implementation
 };
 
 // The trigger class of this variant.
 const char* triggerClassName();
 // This variant's table, in installation order.
 const std::vector<HookEntry>& hookTable();
-// Installs every entry that has an installer, in table order.
+// Installs every entry, in table order.
 void installHookTable(PluginState& s);
 // The table as data.
 std::vector<HookRow> describeHookTable();
