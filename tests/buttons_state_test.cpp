@@ -5,22 +5,17 @@
 #include "host/foundation.h"
 #include "host/process.h"
 #include "host/world.h"
+#include "plugin_fixture.h"
 #include "springboard/buttons/assistant.h"
 #include "springboard/buttons/lock_button.h"
-#include "temp_root.h"
 
 using namespace host;
 using tactora::ios9::PluginState;
 
 namespace {
 
-class ButtonsState : public ::testing::Test {
+class ButtonsState : public testing_support::PluginFixture {
  protected:
-  testing_support::TempRoot root;
-  World world{DeviceInfo{}, root.path()};
-  Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
-  ImageInstance image{"tactora9", "/Library/TC9/tactora9.dylib", &sb, nullptr, {}};
-  PluginState s;
   std::vector<std::string> calls;
 
   // A SpringBoard stand-in that only notes what it is asked.

@@ -9,8 +9,8 @@
 #include "host/foundation.h"
 #include "host/process.h"
 #include "host/world.h"
+#include "plugin_fixture.h"
 #include "springboard/startup/hook_table.h"
-#include "temp_root.h"
 
 using namespace host;
 using tactora::ios9::PluginState;
@@ -23,13 +23,8 @@ struct Call {
   bool operator==(const Call&) const = default;
 };
 
-class MonitorHooks : public ::testing::Test {
+class MonitorHooks : public testing_support::PluginFixture {
  protected:
-  testing_support::TempRoot root;
-  World world{DeviceInfo{}, root.path()};
-  Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
-  ImageInstance image{"tactora9", "/Library/TC9/tactora9.dylib", &sb, nullptr, {}};
-  PluginState s;
   Class* monitorClass = nullptr;
   Class* triggerClass = nullptr;
   std::vector<Call> calls;

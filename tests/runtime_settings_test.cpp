@@ -9,22 +9,16 @@
 #include "host/process.h"
 #include "host/services.h"
 #include "host/world.h"
+#include "plugin_fixture.h"
 #include "springboard/settings/settings_file.h"
-#include "temp_root.h"
 
 using namespace host;
 using tactora::ios9::PluginState;
 
 namespace {
 
-class RuntimeSettings : public ::testing::Test {
+class RuntimeSettings : public testing_support::PluginFixture {
  protected:
-  testing_support::TempRoot root;
-  World world{DeviceInfo{}, root.path()};
-  Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
-  ImageInstance image{"tactora9", "/Library/TC9/tactora9.dylib", &sb, nullptr, {}};
-  PluginState s;
-
   void writeSettings(const PDict& d) {
     ASSERT_TRUE(world.root().writeAtomically(tactora::ios9::kSettingsPath, toXmlPlist(PValue(d))));
   }
