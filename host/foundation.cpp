@@ -228,12 +228,16 @@ void dispatch_after(dispatch_time_t when, DispatchQueue* /*queue*/, dispatch_blo
   p.world().schedule(p, int64_t(when), currentContext().image, std::move(block));
 }
 
-std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path) {
-  auto bytes = currentProcess().world().root().read(path);
+std::optional<PDict> dictionaryAtPath(const DeviceRoot& root, const std::string& path) {
+  auto bytes = root.read(path);
   if (!bytes) return std::nullopt;
   auto value = parsePlist(*bytes);
   if (!value || !value->dict()) return std::nullopt;
   return *value->dict();
+}
+
+std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path) {
+  return dictionaryAtPath(currentProcess().world().root(), path);
 }
 
 bool writeToFile(const PDict& dict, const std::string& path, bool atomically) {

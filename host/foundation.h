@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/device_root.h"
 #include "host/message.h"
 #include "host/plist.h"
 
@@ -65,6 +66,8 @@ void dispatch_after(dispatch_time_t when, DispatchQueue* queue, dispatch_block_t
 // +[NSDictionary dictionaryWithContentsOfFile:]: the root dictionary, or nothing when the file is
 // absent, unreadable, malformed or not a dictionary.
 std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path);
+// The same read, for the device's own code outside any process.
+std::optional<PDict> dictionaryAtPath(const DeviceRoot& root, const std::string& path);
 // -[NSDictionary writeToFile:atomically:]: XML form; `atomically` replaces the file in one step.
 bool writeToFile(const PDict& dict, const std::string& path, bool atomically);
 

@@ -21,22 +21,9 @@ struct PaneBundle {
   std::string principalClass;
 };
 
-std::optional<host::PDict> readDictionary(const host::World& world, const std::string& path) {
-  auto bytes = world.root().read(path);
-  if (!bytes) return std::nullopt;
-  auto value = host::parsePlist(*bytes);
-  if (!value || !value->dict()) return std::nullopt;
-  return *value->dict();
-}
-
-const std::string* stringAt(const host::PDict& d, const std::string& key) {
-  auto it = d.find(key);
-  return it == d.end() ? nullptr : it->second.string();
-}
-
 std::optional<PaneBundle> findPane(const host::World& world, const std::string& entryName) {
-  auto entryFile =
-      readDictionary(world, std::string(kPaneEntriesFolder) + "/" + entryName + ".plist");
+  auto entryFile = host::dictionaryAtPath(
+      world.root(), std::string(kPaneEntriesFolder) + "/" + entryName + ".plist");
   if (!entryFile) return std::nullopt;
   auto entry = entryFile->find("entry");
   if (entry == entryFile->end() || !entry->second.dict()) return std::nullopt;
@@ -44,7 +31,7 @@ std::optional<PaneBundle> findPane(const host::World& world, const std::string& 
   if (!bundle || bundle->empty()) return std::nullopt;
   PaneBundle pane;
   pane.folder = std::string(kPaneBundlesFolder) + "/" + *bundle + ".bundle";
-  auto info = readDictionary(world, pane.folder + "/Info.plist");
+  auto info = host::dictionaryAtPath(world.root(), pane.folder + "/Info.plist");
   if (!info) return std::nullopt;
   const std::string* principal = stringAt(*info, "NSPrincipalClass");
   if (!principal) return std::nullopt;

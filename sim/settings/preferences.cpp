@@ -13,6 +13,11 @@
 
 namespace sim {
 
+const std::string* stringAt(const host::PDict& d, const std::string& key) {
+  auto it = d.find(key);
+  return it == d.end() ? nullptr : it->second.string();
+}
+
 namespace {
 
 constexpr std::array<const char*, 15> kCellNames = {
@@ -29,19 +34,6 @@ std::optional<host::PValue> find(const host::PDict& d, const std::string& key) {
   auto it = d.find(key);
   if (it == d.end()) return std::nullopt;
   return it->second;
-}
-
-const std::string* stringAt(const host::PDict& d, const std::string& key) {
-  auto it = d.find(key);
-  return it == d.end() ? nullptr : it->second.string();
-}
-
-std::optional<host::PDict> readDictionary(const host::World& world, const std::string& path) {
-  auto bytes = world.root().read(path);
-  if (!bytes) return std::nullopt;
-  auto value = host::parsePlist(*bytes);
-  if (!value || !value->dict()) return std::nullopt;
-  return *value->dict();
 }
 
 // A choice row's titles come from its parallel lists of values and titles; extra entries of the
@@ -94,8 +86,9 @@ void defineBundle(host::Process& p) {
         auto cached = b->tables.find(name);
         if (cached == b->tables.end())
           cached = b->tables
-                       .emplace(name, readDictionary(p.world(), b->path + "/" + kLanguageFolder +
-                                                                    "/" + name + ".strings"))
+                       .emplace(name, host::dictionaryAtPath(p.world().root(),
+                                                             b->path + "/" + kLanguageFolder + "/" +
+                                                                 name + ".strings"))
                        .first;
         if (cached->second)
           if (const std::string* found = stringAt(*cached->second, key)) return *found;
@@ -168,8 +161,8 @@ void defineListController(host::Process& p) {
       list, "loadSpecifiersFromPlistName:target:",
       [&p](host::Id self, host::Sel, std::string name, host::Id target) {
         std::vector<host::Id> rows;
-        auto resource =
-            readDictionary(p.world(), asController(self)->bundlePath + "/" + name + ".plist");
+        auto resource = host::dictionaryAtPath(
+            p.world().root(), asController(self)->bundlePath + "/" + name + ".plist");
         if (resource) {
           auto items = resource->find("items");
           if (items != resource->end() && items->second.array())

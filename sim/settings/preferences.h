@@ -54,6 +54,9 @@ class Process;
 
 namespace sim {
 
+// The text stored under `key`, or null when absent or not text.
+const std::string* stringAt(const host::PDict& d, const std::string& key);
+
 // The framework's cell types, as the resource names them ("cell" = "PSSwitchCell") and as
 // `cellType` answers them.
 enum CellType : int64_t {

@@ -1,21 +1,14 @@
 #include "springboard/gestures/intake.h"
 
-#include "host/runtime.h"
 #include "springboard/buttons/lock_button.h"
 #include "springboard/gestures/recogniser.h"
 #include "springboard/haptics/vibration.h"
+#include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/settings/settings_file.h"
 
 namespace tactora::TACTORA_NS {
 
 namespace {
-// The monitor's `_screenIsOff` byte. A monitor without that variable counts as lit: the quick
-// wake then never presses the lock button, which is the harmless reading.
-bool screenIsOff(Id monitor) {
-  host::Ivar ivar = host::class_getInstanceVariable(host::object_getClass(monitor), "_screenIsOff");
-  return ivar && host::ivarRef<uint8_t>(monitor, ivar) != 0;
-}
-
 bool tryNoPasscodeUnlock(Id self, int64_t code) {
   return host::send<bool(int64_t)>(self, host::sel("tryNoPasscodeUnlock:"), code);
 }
@@ -23,7 +16,7 @@ bool tryNoPasscodeUnlock(Id self, int64_t code) {
 
 void handleBiometricEvent(PluginState& s, Id self, Sel cmd, Id monitor, int64_t code) {
   if (s.quickWakeArmed) {
-    if (code == 1 && !s.incomingMessageFlag && screenIsOff(monitor)) {
+    if (code == 1 && !s.incomingMessageFlag && monitorScreenIsOff(monitor)) {
       if (!s.vibrationDisabled) playVibration(s);
       s.wokeBySensor = true;
       s.touchActive = false;

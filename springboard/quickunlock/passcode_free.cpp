@@ -2,6 +2,7 @@
 
 #include "host/message.h"
 #include "springboard/gestures/recogniser.h"
+#include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/settings/settings_file.h"
 
 namespace tactora::TACTORA_NS {
@@ -10,10 +11,6 @@ namespace {
 Id userAgent(PluginState& s) {
   return host::send<Id()>(cachedClass(s.userAgentClass, "SBUserAgent"),
                           host::sel("sharedUserAgent"));
-}
-Id monitor(PluginState& s) {
-  return host::send<Id()>(cachedClass(s.monitorClass, "SBUIBiometricEventMonitor"),
-                          host::sel("sharedInstance"));
 }
 }  // namespace
 
@@ -30,7 +27,7 @@ void handleNoPasscodeUnlock(PluginState& s, Id self, Sel, int64_t code) {
         // A dark screen without quick unlock: the touch unlocks nothing and is used up.
         s.touchActive = false;
         s.holdFired = true;
-        Id m = monitor(s);
+        Id m = sharedMonitor(s);
         host::send<void()>(m, host::sel("_stopFingerDetection"));
         host::send<void()>(m, host::sel("_startFingerDetection"));
         return;

@@ -2,6 +2,8 @@
 
 #include "host/notify.h"
 #include "host/services.h"
+#include "springboard/gestures/recogniser.h"
+#include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/settings/settings_file.h"
 
 namespace tactora::TACTORA_NS {
@@ -75,12 +77,8 @@ void reloadSettings(PluginState& s) {
 
 void resumeFeature(PluginState& s) {
   s.runtimeDisabled = false;
-  Id manager = host::send<Id()>(cachedClass(s.lockScreenManagerClass, "SBLockScreenManager"),
-                                host::sel("sharedInstance"));
-  if (host::send<bool()>(manager, host::sel("isUILocked"))) return;
-  Id monitor = host::send<Id()>(cachedClass(s.monitorClass, "SBUIBiometricEventMonitor"),
-                                host::sel("sharedInstance"));
-  host::send<void()>(monitor, host::sel("_startFingerDetection"));
+  if (uiLocked(s)) return;
+  host::send<void()>(sharedMonitor(s), host::sel("_startFingerDetection"));
 }
 
 void suspendFeature(PluginState& s) { s.runtimeDisabled = true; }
