@@ -1,0 +1,98 @@
+// What the sensor path costs on the simulated phone, in the unit the speed goals use: one cached
+// message send (see runtime_bench.cpp). One sensor event through the intake and the recogniser
+// with a kept settings copy, and one whole single tap with the trace written out.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "host/foundation.h"
+#include "host/message.h"
+#include "host/process.h"
+#include "package/package.h"
+#include "sim/device.h"
+
+namespace {
+
+constexpr int64_t kMs = 1000000;
+
+// A phone with the package installed and a settings file of the usual keys; with `kept`, the
+// plug-in has been told of a change once, so its at-use look-ups use the kept copy.
+struct Phone {
+  std::filesystem::path folder;
+  sim::Device device;
+
+  static sim::DeviceConfig config() {
+    sim::DeviceConfig c;
+    c.info.systemVersion = "9.3.5";
+    const host::PDict settings{
+        {"tactora_enabled", true}, {"vibrate", false},        {"tactora.intensity", 40.0},
+        {"quickunlock", false},    {"doubletap.slider", 0.2}, {"tactora.single", 1},
+        {"tactora.double", 6},     {"tactora.tapandhold", 1}, {"tactora.onetaphold", 2},
+        {"passcode_unlock", true}, {"override_vibrate", 1},   {"tactora.qu.time", 7200.0}};
+    c.files["/var/mobile/Library/Preferences/com.brindlefox.tactora.plist"] =
+        host::toXmlPlist(host::PValue(settings));
+    const sim::Package p = tactora::installablePackage();
+    for (const auto& [path, contents] : p.files) c.files.emplace(path, contents);
+    return c;
+  }
+
+  Phone(const char* name, bool kept)
+      : folder(std::filesystem::temp_directory_path() / name), device(config(), folder) {
+    for (const auto& image : tactora::installablePackage().images) device.registerImage(image);
+    device.boot();
+    if (kept) device.postDarwin("tc8_setting_updated");
+  }
+  ~Phone() { std::filesystem::remove_all(folder); }
+};
+
+// The intake's replaced method, sent as SpringBoard sends it: down and up alternate, so every
+// event runs the recogniser (the hold timer started at a down is cancelled at the up, the tap
+// timer started at the up is cancelled at the next down).
+void BM_SensorEventThroughIntake(benchmark::State& state) {
+  Phone phone("tactora-bench-intake", true);
+  host::Process& sb = *phone.device.world().process("SpringBoard");
+  host::Id trigger = nullptr;
+  host::Id monitor = nullptr;
+  sb.run([&] {
+    monitor = host::send<host::Id()>(host::objc_getClass("SBUIBiometricEventMonitor"),
+                                     host::sel("sharedInstance"));
+    trigger = host::send<host::Id()>(
+        host::send<host::Id()>(host::objc_getClass("SBReachabilityTrigger"), host::sels::alloc()),
+        host::sels::init());
+  });
+  const host::Sel event = host::sel("biometricEventMonitor:handleBiometricEvent:");
+  host::ContextScope scope(&sb, nullptr);
+  int64_t code = 1;
+  for (auto _ : state) {
+    host::send<void(host::Id, int64_t)>(trigger, event, monitor, code);
+    code = 1 - code;
+  }
+}
+BENCHMARK(BM_SensorEventThroughIntake);
+
+// A whole single tap on the device: down, up, and the tap window running out into a home press
+// that SpringBoard handles; the trace rendered as text, as tactora-sim writes it.
+void oneTapPerIteration(benchmark::State& state, bool kept) {
+  Phone phone(kept ? "tactora-bench-tap-kept" : "tactora-bench-tap", kept);
+  size_t written = 0;
+  for (auto _ : state) {
+    const int64_t t = phone.device.now_ns();
+    phone.device.fingerDown();
+    phone.device.runUntil(t + 100 * kMs);
+    phone.device.fingerUp();
+    phone.device.runUntil(t + 1000 * kMs);
+    const auto& records = phone.device.world().trace().records();
+    std::string text;
+    for (; written < records.size(); ++written) text += host::toText(records[written]) + "\n";
+    benchmark::DoNotOptimize(text);
+  }
+}
+void BM_OneSingleTapTraceWritten(benchmark::State& state) { oneTapPerIteration(state, false); }
+void BM_OneSingleTapTraceWrittenKeptCopy(benchmark::State& state) {
+  oneTapPerIteration(state, true);
+}
+BENCHMARK(BM_OneSingleTapTraceWritten);
+BENCHMARK(BM_OneSingleTapTraceWrittenKeptCopy);
+
+}  // namespace
