@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -155,6 +156,18 @@ struct Outcome {
   bool operator==(const Outcome&) const = default;
 };
 
+// The manual's word for an action, so that a failure names it.
+std::string wordFor(Action a) {
+  for (const auto& [word, action] : actionWords())
+    if (action == a) return word;
+  return "?";
+}
+
+void PrintTo(const Outcome& o, std::ostream* os) {
+  *os << wordFor(o.unlocked);
+  if (o.locked != o.unlocked) *os << " when unlocked, " << wordFor(o.locked) << " when locked";
+}
+
 Action actionWord(const std::string& word) {
   auto it = actionWords().find(word);
   if (it == actionWords().end()) {
@@ -241,6 +254,8 @@ struct DispatchCase {
   Action (*dispatch)(std::optional<int32_t>);
 };
 
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.key; }
+
 class ManualDispatch : public ::testing::TestWithParam<DispatchCase> {};
 
 TEST_P(ManualDispatch, EveryCodeDoesWhatTheManualSays) {
@@ -249,7 +264,8 @@ TEST_P(ManualDispatch, EveryCodeDoesWhatTheManualSays) {
   for (std::optional<int32_t> code : probeCodes()) {
     const CodeTable::Entry* e = table.forCode(code);
     ASSERT_NE(e, nullptr) << c.key << ": no row for " << describe(code);
-    EXPECT_EQ(e->outcome.unlocked, c.dispatch(code)) << c.key << ", " << describe(code);
+    EXPECT_EQ(wordFor(e->outcome.unlocked), wordFor(c.dispatch(code)))
+        << c.key << ", " << describe(code) << ": the manual's action, then the plug-in's";
   }
 }
 
@@ -314,9 +330,8 @@ TEST_F(ManualSingleTap, EveryCodeDoesWhatTheManualSaysLockedOrNot) {
     const CodeTable::Entry* e = table.forCode(code);
     ASSERT_NE(e, nullptr) << "tactora.single: no row for " << describe(code);
     const Outcome actual{singleTap(code, false), singleTap(code, true)};
-    EXPECT_EQ(e->outcome, actual) << "tactora.single, " << describe(code) << ": the manual says "
-                                  << static_cast<int>(e->outcome.unlocked) << "/"
-                                  << static_cast<int>(e->outcome.locked);
+    EXPECT_EQ(e->outcome, actual) << "tactora.single, " << describe(code)
+                                  << ": the manual's action, then the plug-in's";
   }
 }
 
@@ -427,8 +442,10 @@ TEST(Manual, KeysTableHasEveryKeyThePaneEditsWithItsKindAndDefault) {
     EXPECT_TRUE(k->at(type).starts_with(kind))
         << key << ": the pane stores a " << kind << ", the manual says " << k->at(type);
     EXPECT_TRUE(cellShows(k->at(fallback), value))
-        << key << ": the pane shows " << host::doubleValue(value) << " when unset, the manual's "
-        << "default is \"" << k->at(fallback) << "\"";
+        << key << ": the pane shows "
+        << (value.isBool() ? (host::boolValue(value) ? "on" : "off")
+                           : std::to_string(host::doubleValue(value)))
+        << " when unset, the manual's default is \"" << k->at(fallback) << "\"";
   }
 }
 
