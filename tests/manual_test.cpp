@@ -29,6 +29,8 @@
 #include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/quickunlock/passcode_free.h"
 #include "springboard/quickunlock/quick_window.h"
+#include "springboard/settings/runtime_settings.h"
+#include "springboard/settings/settings_file.h"
 
 namespace {
 
@@ -560,6 +562,25 @@ INSTANTIATE_TEST_SUITE_P(Gestures, ManualGesturePane,
                              if (ch == '.') ch = '_';
                            return name;
                          });
+
+// The one key whose default differs by place: the manual's first value is SpringBoard's at start,
+// its second the one a reload gives, both with no such key in the file.
+class ManualIntensity : public testing_support::PluginFixture {};
+
+TEST_F(ManualIntensity, DefaultsAtStartAndAfterAReloadAreThePlugInsOwn) {
+  const Table& keys = manualTable("Key");
+  const Row* k = rowWhere(keys, 0, "tactora.intensity");
+  ASSERT_NE(k, nullptr);
+  const std::vector<double> n = numbersIn(k->at(keys.column("Default")));
+  ASSERT_GE(n.size(), 2u) << "the manual gives no start and reload values";
+  host::ContextScope scope(&sb, &image);
+  tactora::ios9::loadStartupSettings(s);
+  EXPECT_EQ(s.vibrationIntensity, n[0]) << "at start";
+  ASSERT_TRUE(world.root().writeAtomically(tactora::ios9::kSettingsPath,
+                                           host::toXmlPlist(PValue(PDict{}))));
+  tactora::ios9::reloadSettings(s);
+  EXPECT_EQ(s.vibrationIntensity, n[1]) << "after a reload";
+}
 
 // ---- Timings -------------------------------------------------------------------------------
 
