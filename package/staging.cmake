@@ -21,6 +21,8 @@ function(tactora_stage_package)
   cmake_parse_arguments(ARG "" "LAYOUT;CONTROL;STAGING;SOURCE_OUT" "IMAGES;STAMPED" ${ARGN})
   file(GLOB_RECURSE layout_files CONFIGURE_DEPENDS LIST_DIRECTORIES false RELATIVE ${ARG_LAYOUT}
     ${ARG_LAYOUT}/*)
+  # Hidden files (an editor's swap file, a desktop's folder settings) are never part of it.
+  list(FILTER layout_files EXCLUDE REGEX "(^|/)\\.")
   list(TRANSFORM layout_files PREPEND ${ARG_LAYOUT}/ OUTPUT_VARIABLE layout_paths)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${layout_paths} ${ARG_CONTROL})
 

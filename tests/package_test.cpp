@@ -78,6 +78,8 @@ TEST(PackageTree, InstallsTheLayoutFilesAndTheBuiltImagesOnly) {
   for (const auto& entry : fs::recursive_directory_iterator(layout)) {
     if (!entry.is_regular_file()) continue;
     const std::string path = "/" + entry.path().lexically_relative(layout).generic_string();
+    // Hidden files and folders (an editor's swap file, say) stay out of the package.
+    if (path.find("/.") != std::string::npos) continue;
     fromLayout.insert(path);
     auto it = p.files.find(path);
     ASSERT_NE(it, p.files.end()) << path << " is in the tree but not installed";
