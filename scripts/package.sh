@@ -8,21 +8,24 @@
 # The .deb goes to --out (default build/package/), named PACKAGE_VERSION_ARCH.deb; its path is
 # the last line printed.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+# Folders given on the command line are the caller's, relative to where it runs.
+absolute() { case "$1" in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
 
 staging=""
-out="build/package"
+out=""
 while (($#)); do
   case "$1" in
-    --staging) staging="${2:?--staging needs a folder}"; shift 2 ;;
-    --out) out="${2:?--out needs a folder}"; shift 2 ;;
+    --staging) staging="$(absolute "${2:?--staging needs a folder}")"; shift 2 ;;
+    --out) out="$(absolute "${2:?--out needs a folder}")"; shift 2 ;;
     *) echo "usage: $0 [--staging DIR] [--out DIR]" >&2; exit 2 ;;
   esac
 done
+cd "$(dirname "$0")/.."
+out="${out:-$PWD/build/package}"
 
 if [ -z "$staging" ]; then
   cmake --preset default >/dev/null
-  staging="build/default/package/staging"
+  staging="$PWD/build/default/package/staging"
 fi
 if [ ! -f "$staging/DEBIAN/control" ]; then
   echo "package: $staging is not a staged package (no DEBIAN/control)" >&2
