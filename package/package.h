@@ -1,5 +1,6 @@
 // The Tactora package as it installs on a phone: the plug-in images with their injection filters
-// and the files they load, ready to be put into a device root.
+// and the files they load, ready to be put into a device root. Its files are those of
+// package/layout/ plus the images' stand-in files, as the build staged them for the .deb.
 #pragma once
 
 #include "sim/package.h"
@@ -24,6 +25,10 @@ inline constexpr const char* kPaneSpecifiersPath =
 inline constexpr const char* kPaneStringsPath =
     "/Library/PreferenceBundles/Tactora.bundle/en.lproj/Localizable.strings";
 inline constexpr const char* kPaneEntryPath = "/Library/PreferenceLoader/Preferences/Tactora.plist";
+// The entry's icon, in the pane's bundle (and twice its size for Retina screens).
+inline constexpr const char* kPaneIconPath = "/Library/PreferenceBundles/Tactora.bundle/icon.png";
+inline constexpr const char* kPaneIcon2xPath =
+    "/Library/PreferenceBundles/Tactora.bundle/icon@2x.png";
 
 sim::Package installablePackage();
 
