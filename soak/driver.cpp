@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -136,9 +137,13 @@ StreamResult runStream(const sim::scenario::Scenario& stream, const sim::Package
   for (const auto& image : package.images) device.registerImage(image);
   InvariantChecker checker(device);
   using Kind = InvariantChecker::StepKind;
-  auto fail = [&](Violation v) {
-    result.violation = std::move(v);
-    result.failedAt_ns = device.now_ns();
+  auto fail = [&](const Violation& v) {
+    result.violation = v;
+    // The run need go no further than the record that shows the failure.
+    result.failedAt_ns = v.at_ns >= 0 ? v.at_ns : device.now_ns();
+    if (result.eventsRun > 0)
+      result.failedAt_ns =
+          std::max(result.failedAt_ns, stream.timeline[size_t(result.eventsRun - 1)].t_ns);
     return result;
   };
   try {

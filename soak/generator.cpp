@@ -131,8 +131,11 @@ class Builder {
         add(ActionKind::FingerDown), wait(0, 50), add(ActionKind::FingerDown), wait(0, 200);
         add(ActionKind::FingerUp), wait(0, 50), add(ActionKind::FingerUp);
         return;
-      case 10:  // a very quick tap: down and up at the same instant
-        add(ActionKind::FingerDown), add(ActionKind::FingerUp);
+      case 10:  // a very quick tap (down and up at one instant), or a quick run of taps
+        for (int n = r_.chance(50) ? 1 : int(r_.range(3, 5)); n > 0; --n) {
+          add(ActionKind::FingerDown), wait(0, 60), add(ActionKind::FingerUp);
+          if (n > 1) wait(10, 120);
+        }
         return;
       default:  // raw codes 0, 1, 2 in any order
         for (int n = int(r_.range(1, 4)); n > 0; --n)

@@ -156,17 +156,19 @@ std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenar
 
     if (op == "attemptUnlockWithPasscode:" && ++unlockAttemptsThisTouch_ > 1 && !found)
       found = Violation{"one-unlock-attempt-per-touch",
-                        "a second unlock attempt in one touch: " + describe(r)};
+                        "a second unlock attempt in one touch: " + describe(r), r.t_ns};
     if (isHomeDown(op) || isLockDown(op)) {
       bool& down = isHomeDown(op) ? homeDown_ : lockDown_;
       if (down && !found)
-        found = Violation{"emulated-press-down-up", "a second down before the up: " + describe(r)};
+        found = Violation{"emulated-press-down-up", "a second down before the up: " + describe(r),
+                          r.t_ns};
       down = true;
     }
     if (isHomeUp(op) || isLockUp(op)) {
       bool& down = isHomeUp(op) ? homeDown_ : lockDown_;
       if (!down && !found)
-        found = Violation{"emulated-press-down-up", "an up without its down: " + describe(r)};
+        found =
+            Violation{"emulated-press-down-up", "an up without its down: " + describe(r), r.t_ns};
       down = false;
     }
   }

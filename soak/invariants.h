@@ -16,6 +16,7 @@ namespace soak {
 struct Violation {
   std::string invariant;  // a short name, stable across runs: shrinking keeps to the same one
   std::string detail;
+  int64_t at_ns = -1;  // the time of the record that shows it, when one does
 };
 
 // The calls recorded as the plug-in's that act on the phone: emulated presses, reachability,
