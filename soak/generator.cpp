@@ -229,7 +229,7 @@ Scenario generateStream(uint64_t seed, const GeneratorOptions& options) {
   d.springBoardTrigger = r.chance(80);
   const int64_t assistant = r.range(0, 5);
   d.assistantSupported = assistant != 0;
-  d.assistantEnabled = assistant != 1;
+  d.assistantEnabled = assistant > 1;  // as `assistant unsupported` reads: neither
 
   // The settings file: none, or a random dictionary in XML or binary form.
   if (r.chance(80)) {
