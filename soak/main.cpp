@@ -12,11 +12,14 @@ int main(int argc, char** argv) {
   soak::SoakOptions options;
   std::string out;
   app.add_option("--seed", options.firstSeed, "the first stream's seed; stream i uses seed+i");
-  app.add_option("--streams", options.streams, "how many streams (0: no limit)");
+  auto* streams =
+      app.add_option("--streams", options.streams, "how many streams (0: no limit; default 100)");
   app.add_option("--minutes", options.minutes, "stop after this much CPU time (0: no limit)");
   app.add_option("--out", out, "write a failing stream's scenario to this file");
   app.add_flag("!--no-shrink", options.shrink, "print the failing stream as it ran");
   CLI11_PARSE(app, argc, argv);
+  // A time budget alone means as many streams as fit in it.
+  if (options.minutes > 0 && streams->count() == 0) options.streams = 0;
 
   const soak::SoakReport r = soak::runSoak(options, tactora::installablePackage());
   const double perMinute = r.cpuSeconds > 0 ? r.streams * 60.0 / r.cpuSeconds : 0;
