@@ -1,97 +1,192 @@
-// tactora-sim: runs a scenario on a simulated iPhone with the plug-ins installed, prints the
-// trace of what the system did and checks the scenario's expectations.
-// Exit status: 0 every expectation held, 1 one failed, 2 bad input (or an internal fault).
+// tactora-sim: runs scenarios on a simulated iPhone with the plug-ins installed, prints the
+// trace of what the system did and checks the scenarios' expectations.
+// Exit status: 0 every expectation held, 1 one failed, 2 bad input (or an internal fault); with
+// several scenarios, the worst of them.
+#include <tactora/version.h>
+
 #include <CLI/CLI.hpp>
-#include <filesystem>
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
 
-#include "cli/bundled_scenario.h"
 #include "cli/package_hook.h"
+#include "cli/scenario_source.h"
+#include "sim/scenario/report.h"
 #include "sim/scenario/runner.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/trace_filter.h"
 
 namespace {
 
-int run(int argc, char** argv) {
-  CLI::App app{
-      "Runs a scenario on a simulated iPhone with the Tactora plug-ins installed, prints the trace "
-      "of what the system did, and checks the scenario's expectations.\n"
-      "Exit status: 0 every expectation held, 1 one failed, 2 bad input.",
-      "tactora-sim"};
-  std::string scenarioPath;
+using sim::scenario::RunResult;
+
+struct Options {
+  std::vector<std::string> scenarios;
   std::string format = "text";
   bool quiet = false;
+  bool version = false;
   std::string root;
   std::string out;
-  app.add_option(
-      "scenario", scenarioPath,
-      "Scenario file (see docs/scenarios.md); without one, the bundled default.scn runs");
-  app.add_option("--trace", format, "Trace format: text (default) or jsonl")
+  std::vector<std::string> only;
+  std::vector<std::string> hide;
+  std::string junit;
+  std::string expectTrace;
+};
+
+bool writeFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+  file.close();
+  return bool(file);
+}
+
+std::string traceOf(const std::vector<host::TraceRecord>& records, const std::string& format) {
+  std::string out;
+  for (const auto& r : records)
+    out += (format == "jsonl" ? host::toJsonLine(r) : host::toText(r)) + "\n";
+  return out;
+}
+
+RunResult runOne(const cli::ScenarioSource& source, const Options& o) {
+  if (!source.error.empty()) {
+    RunResult result;
+    result.fileName = source.name;
+    result.error = source.error;
+    result.exitStatus = 2;
+    return result;
+  }
+  RunResult result =
+      sim::scenario::runScenarioText(source.text, makePackage(), source.name, {.root = o.root});
+  result.fileName = source.name;
+  return result;
+}
+
+int run(int argc, char** argv) {
+  CLI::App app{
+      "Runs scenarios on a simulated iPhone with the Tactora plug-ins installed, prints the trace "
+      "of what the system did, and checks the scenarios' expectations.\n"
+      "Exit status: 0 every expectation held, 1 one failed, 2 bad input (the worst of the "
+      "scenarios).",
+      "tactora-sim"};
+  Options o;
+  app.add_option("scenario", o.scenarios,
+                 "Scenario files or folders (every *.scn inside, sorted); '-' reads standard "
+                 "input; without one, the bundled default.scn runs (see docs/scenarios.md)");
+  app.add_flag("--version", o.version, "Print the version and exit");
+  app.add_option("--trace", o.format, "Trace format: text (default) or jsonl")
       ->check(CLI::IsMember({"text", "jsonl"}));
-  app.add_flag("--quiet", quiet, "Print no trace on standard output");
-  app.add_option("--root", root,
-                 "Device root folder, kept after the run; must be empty or absent "
-                 "(default: a temporary folder, removed at exit)");
-  app.add_option("--out", out, "Write the trace to this file instead of standard output");
+  app.add_flag("--quiet", o.quiet, "Print no trace on standard output");
+  app.add_option("--only", o.only,
+                 "Show only records matching one of these comma-separated globs: on the op "
+                 "('device.*'), or proc=GLOB, by=GLOB, op=GLOB");
+  app.add_option("--hide", o.hide, "Hide records matching one of these globs (as --only)");
+  app.add_option("--root", o.root,
+                 "Device root folder, kept after the run; must be empty or absent and is "
+                 "claimed for the run (default: a temporary folder, removed at exit)");
+  app.add_option("--out", o.out, "Write the trace to this file instead of standard output");
+  app.add_option("--junit", o.junit, "Write a JUnit XML report to this file");
+  app.add_option("--expect-trace", o.expectTrace,
+                 "Compare the shown trace with this saved one (text or jsonl); a difference "
+                 "fails the run");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return app.exit(e) == 0 ? 0 : 2;
   }
-
-  std::string text;
-  std::string fileName;
-  if (scenarioPath.empty()) {
-    text = cli::kBundledScenario;
-    fileName = cli::kBundledScenarioName;
-  } else {
-    fileName = scenarioPath;
-    std::error_code ec;
-    std::ifstream in(scenarioPath, std::ios::binary);
-    if (!std::filesystem::is_regular_file(scenarioPath, ec) || !in) {
-      std::cerr << scenarioPath << ": cannot read the scenario file\n";
-      return 2;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    text = bytes.str();
+  if (o.version) {
+    std::cout << "tactora-sim " << tactora::kVersion << "\n";
+    return 0;
   }
 
-  sim::scenario::Scenario scenario;
-  try {
-    scenario = sim::scenario::parseScenario(text, fileName);
-  } catch (const sim::scenario::ParseError& e) {
-    std::cerr << e.what() << "\n";
+  sim::scenario::TraceFilter filter;
+  for (const auto& [patterns, only] : {std::pair{&o.only, true}, std::pair{&o.hide, false}}) {
+    for (const auto& list : *patterns) {
+      std::string error;
+      auto parsed = sim::scenario::TraceFilter::parsePatterns(list, error);
+      if (!parsed) {
+        std::cerr << "tactora-sim: " << (only ? "--only" : "--hide") << ": " << error << "\n";
+        return 2;
+      }
+      only ? filter.only(*parsed) : filter.hide(*parsed);
+    }
+  }
+  std::optional<std::string> savedTrace;
+  if (!o.expectTrace.empty()) {
+    std::vector<cli::ScenarioSource> saved = cli::readScenarios({o.expectTrace});
+    if (saved.size() != 1 || !saved[0].error.empty()) {
+      std::cerr << o.expectTrace << ": cannot read the saved trace"
+                << (saved.size() == 1 ? saved[0].error.substr(saved[0].error.rfind(':')) : "")
+                << "\n";
+      return 2;
+    }
+    savedTrace = saved[0].text;
+  }
+
+  const std::vector<cli::ScenarioSource> sources = cli::readScenarios(o.scenarios);
+  if (sources.size() > 1 && !o.root.empty()) {
+    std::cerr << "tactora-sim: --root takes one scenario: each run needs a clean phone\n";
+    return 2;
+  }
+  if (sources.size() > 1 && savedTrace) {
+    std::cerr << "tactora-sim: --expect-trace takes one scenario\n";
     return 2;
   }
 
-  const sim::scenario::RunResult result =
-      sim::scenario::runScenario(scenario, makePackage(), {.root = root});
-
-  // The trace is written even when the run stopped early: it shows how far it got.
-  const std::string trace = format == "jsonl" ? result.traceJsonLines() : result.traceText();
-  if (!out.empty()) {
-    std::ofstream file(out, std::ios::binary | std::ios::trunc);
-    file << trace;
-    file.close();
-    if (!file) {
-      std::cerr << out << ": cannot write the trace\n";
-      return 2;
+  std::vector<RunResult> results;
+  std::string allTraces;
+  int worst = 0;
+  for (const auto& source : sources) {
+    RunResult result = runOne(source, o);
+    const std::vector<host::TraceRecord> shown = filter.apply(result.trace);
+    // The trace is written even when the run stopped early: it shows how far it got.
+    const std::string trace = traceOf(shown, o.format);
+    if (!o.out.empty()) {
+      allTraces += trace;
+    } else if (!o.quiet) {
+      std::cout << trace << std::flush;
     }
-  } else if (!quiet) {
-    std::cout << trace << std::flush;
+    for (const auto& w : result.warnings) std::cerr << w << "\n";
+    if (result.exitStatus == 2) {
+      std::cerr << result.error << "\n";
+    } else {
+      for (const auto& failure : result.failures) std::cerr << failure << "\n";
+      if (savedTrace) {
+        if (auto difference = sim::scenario::traceDifference(*savedTrace, shown)) {
+          const std::string message =
+              o.expectTrace + ": the trace differs from the saved one at " + *difference;
+          std::cerr << message << "\n";
+          result.failures.push_back(message);
+          result.exitStatus = std::max(result.exitStatus, 1);
+        }
+      }
+      std::cerr << result.fileName << ": " << result.summary() << "\n";
+    }
+    worst = std::max(worst, result.exitStatus);
+    results.push_back(std::move(result));
   }
-
-  if (result.exitStatus == 2) {
-    std::cerr << result.error << "\n";
+  if (results.size() > 1) {
+    int expectations = 0, passed = 0, failedFiles = 0, badFiles = 0;
+    for (const auto& r : results) {
+      expectations += r.expectations;
+      passed += r.passed;
+      failedFiles += r.exitStatus == 1;
+      badFiles += r.exitStatus == 2;
+    }
+    std::cerr << "total: " << results.size() << " files (" << failedFiles << " failed, " << badFiles
+              << " bad input), " << expectations << " expectations: " << passed << " passed, "
+              << expectations - passed << " failed\n";
+  }
+  if (!o.out.empty() && !writeFile(o.out, allTraces)) {
+    std::cerr << o.out << ": cannot write the trace\n";
     return 2;
   }
-  for (const auto& failure : result.failures) std::cerr << failure << "\n";
-  std::cerr << result.summary() << "\n";
-  return result.exitStatus;
+  if (!o.junit.empty() && !writeFile(o.junit, sim::scenario::junitXml(results))) {
+    std::cerr << o.junit << ": cannot write the JUnit report\n";
+    return 2;
+  }
+  return worst;
 }
 
 }  // namespace

@@ -21,6 +21,31 @@ class UnrecognizedSelector : public std::logic_error {
 
 [[noreturn]] void throwMismatch(const ImpBase& imp, const std::type_info& wanted, Sel sel);
 
+namespace detail {
+
+// Whose code made the call that runs now: null for the device's own code, else the plug-in image.
+// A replaced method passes its call on through its slot; the slot's record names this caller, so
+// that a press the device made and passed on reads apart from the plug-in's own press.
+inline const ImageInstance*& callerOfRunningCall() {
+  static const ImageInstance* caller = nullptr;
+  return caller;
+}
+
+class CallerScope {
+ public:
+  explicit CallerScope(const ImageInstance* caller) : saved_(callerOfRunningCall()) {
+    callerOfRunningCall() = caller;
+  }
+  ~CallerScope() { callerOfRunningCall() = saved_; }
+  CallerScope(const CallerScope&) = delete;
+  CallerScope& operator=(const CallerScope&) = delete;
+
+ private:
+  const ImageInstance* saved_;
+};
+
+}  // namespace detail
+
 // Calls an implementation with the receiver and selector, switching the running image to the
 // implementation's owner for the length of the call. An empty implementation answers zero.
 // `passedOn` marks a call made through a replaced method's slot.
@@ -30,7 +55,13 @@ R callImp(const Imp& imp, bool passedOn, Id self, Sel cmd, A... args) {
   if (imp->signature() != typeid(R(A...))) throwMismatch(*imp, typeid(R(A...)), cmd);
   const auto& typed = static_cast<const TypedImp<R(A...)>&>(*imp);
   ExecContext& ctx = currentContext();
-  if (ctx.image && imp->traced()) recordPluginCall(passedOn, self, cmd, args...);
+  if (ctx.image && imp->traced()) {
+    // Passed on: the call came from whoever called the replacement that runs now.
+    const CallOrigin origin =
+        passedOn ? CallOrigin{true, detail::callerOfRunningCall()} : CallOrigin{};
+    recordPluginCall(origin, self, cmd, args...);
+  }
+  detail::CallerScope caller(ctx.image);
   ContextScope scope(ctx.process, imp->owner());
   return typed.call(self, cmd, args...);
 }

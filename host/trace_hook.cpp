@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "host/context.h"
+#include "host/image.h"
 #include "host/process.h"
 #include "host/world.h"
 
@@ -58,11 +59,14 @@ const std::vector<std::string>& selectorArgNames(Sel sel) {
   return cache.emplace(sel.index(), std::move(names)).first->second;
 }
 
-void recordCall(Id self, Sel cmd, Json args, bool passedOn) {
+void recordCall(Id self, Sel cmd, Json args, CallOrigin origin) {
   Json a = Json::object();
   a["self"] = self->describe();
   for (auto& [k, v] : args.items()) a[k] = std::move(v);
-  if (passedOn) a["passedOn"] = true;
+  if (origin.passedOn) {
+    a["passedOn"] = true;
+    a["caller"] = origin.caller ? origin.caller->name : std::string("device");
+  }
   currentProcess().world().recordOp(cmd.name(), std::move(a));
 }
 

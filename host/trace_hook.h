@@ -12,6 +12,8 @@
 
 namespace host {
 
+struct ImageInstance;
+
 Json toJson(const PValue& v);
 // A 32-bit float as its shortest decimal text reads back (0.1f -> 0.1, not 0.10000000149...).
 Json floatJson(float f);
@@ -44,15 +46,26 @@ Json traceArg(const T& v) {
 
 // The argument names of a selector: its parts, "a:b:" -> {"a", "b"}.
 const std::vector<std::string>& selectorArgNames(Sel sel);
-void recordCall(Id self, Sel cmd, Json args, bool passedOn);
+
+// Where a plug-in's call of a traced method came from. A call made through a replaced method's
+// slot is passed on: `caller` is the image whose code called the replaced method (null when the
+// device's own code did, as for a physical button press).
+struct CallOrigin {
+  bool passedOn = false;
+  const ImageInstance* caller = nullptr;
+};
+
+// Records "passedOn": true and "caller": "device" or the calling image's name for a passed-on
+// call; nothing more for the plug-in's direct call.
+void recordCall(Id self, Sel cmd, Json args, CallOrigin origin);
 
 template <class... A>
-void recordPluginCall(bool passedOn, Id self, Sel cmd, const A&... args) {
+void recordPluginCall(CallOrigin origin, Id self, Sel cmd, const A&... args) {
   Json j = Json::object();
   const auto& names = selectorArgNames(cmd);
   size_t i = 0;
   ((j[i < names.size() ? names[i] : "arg" + std::to_string(i)] = traceArg(args), ++i), ...);
-  recordCall(self, cmd, std::move(j), passedOn);
+  recordCall(self, cmd, std::move(j), origin);
 }
 
 }  // namespace host

@@ -65,6 +65,10 @@ struct Case {
   size_t entries;
 };
 
+// The case's name stands for it in test names: the default would print its bytes, addresses
+// that change from build to build.
+void PrintTo(const Case& c, std::ostream* os) { *os << "iOS" << c.ios; }
+
 class HookTable : public ::testing::TestWithParam<Case> {};
 
 TEST_P(HookTable, MatchesTheReferenceInOrder) {

@@ -141,6 +141,10 @@ struct TopmostCase {
   const char* action;  // null: nothing
 };
 
+// The case's name stands for it in test names: the default would print its bytes, addresses
+// that change from build to build.
+void PrintTo(const TopmostCase& c, std::ostream* os) { *os << c.name; }
+
 class LockScreenTopmost : public MonitorHooks, public ::testing::WithParamInterface<TopmostCase> {};
 
 TEST_P(LockScreenTopmost, StartsMatchingOrDetectionByTheTable) {

@@ -98,6 +98,10 @@ struct Format {
   const char* magic;
 };
 
+// The case's name stands for it in test names: the default would print its bytes, addresses
+// that change from build to build.
+void PrintTo(const Format& f, std::ostream* os) { *os << f.name; }
+
 class PlistRoundTrip : public ::testing::TestWithParam<Format> {};
 
 TEST_P(PlistRoundTrip, KeepsEveryKindAndWritesFloatsAsReals) {

@@ -24,6 +24,10 @@ struct Case {
   bool wakes;
 };
 
+// The case's name stands for it in test names: the default would print its bytes, addresses
+// that change from build to build.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class QuickUnlockController : public ::testing::TestWithParam<Case> {
  protected:
   testing_support::TempRoot root;

@@ -52,6 +52,10 @@ struct StartCase {
   double tapWindow_s;
 };
 
+// The case's name stands for it in test names: the default would print its bytes, addresses
+// that change from build to build.
+void PrintTo(const StartCase& c, std::ostream* os) { *os << c.name; }
+
 class StartValues : public RuntimeSettings, public ::testing::WithParamInterface<StartCase> {};
 
 TEST_P(StartValues, AreConvertedFromTheFile) {

@@ -18,6 +18,10 @@ struct Case {
   bool hooksInstalled;
 };
 
+// The case's name stands for it in test names: the default would print its bytes, addresses
+// that change from build to build.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.path; }
+
 class OutsideSpringBoard : public ::testing::TestWithParam<Case> {};
 
 TEST_P(OutsideSpringBoard, LoadsWithoutTouchingTheProcess) {

@@ -91,6 +91,14 @@ bool safeRelativePath(const std::string& p) {
   return true;
 }
 
+// Whether a real (canonical) path lies inside a real folder.
+bool inside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p)
+    if (p == path.end() || *p != *f) return false;
+  return true;
+}
+
 bool safeDevicePath(const std::string& p) {
   if (p.size() < 2 || p.front() != '/') return false;
   for (const auto& part : std::filesystem::path(p))
@@ -416,6 +424,16 @@ class Parser {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(full, ec))
       fail("cannot read fixture " + shownWord(rel) + " (no file at " + full.string() + ")");
+    // A symbolic link on the way can lead anywhere: what counts is where the file really is. A
+    // scenario from someone else must not read the user's own files.
+    std::filesystem::path base = std::filesystem::path(s_.fileName).parent_path();
+    if (base.empty()) base = ".";
+    std::error_code folderError;
+    const std::filesystem::path folder = std::filesystem::canonical(base, folderError);
+    const std::filesystem::path real = std::filesystem::canonical(full, ec);
+    if (ec || folderError || !inside(real, folder))
+      fail("fixture path " + shownWord(rel) +
+           " leads outside the scenario's folder through a symbolic link");
     std::ifstream in(full, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();

@@ -8,6 +8,10 @@
 #include "host/plist.h"
 #include "sim/device.h"
 #include "sim/scenario/expect.h"
+#include "sim/scenario/input_records.h"
+#include "sim/scenario/known_ops.h"
+#include "sim/scenario/root_lock.h"
+#include "sim/scenario/settings_keys.h"
 
 namespace sim::scenario {
 
@@ -187,11 +191,30 @@ std::string RunResult::traceJsonLines() const {
 
 RunResult runScenario(const Scenario& s, const Package& package, const RunOptions& options) {
   RunResult result;
+  result.fileName = s.fileName;
+  // An expectation about a record nothing can make would hold (or fail) whatever the plug-ins
+  // do: refuse it before the run, naming the ops or keys it was probably meant to be.
+  for (const auto& e : s.expectations) {
+    if (auto problem = unknownInExpectation(e)) {
+      result.error = where(s, e.line) + *problem;
+      result.exitStatus = 2;
+      return result;
+    }
+  }
+  for (const auto& a : s.timeline) {
+    if ((a.kind == ActionKind::PaneSet || a.kind == ActionKind::FileSet) &&
+        !isSettingsKey(a.name)) {
+      std::string near;
+      for (const auto& k : nearestWords(a.name, settingsKeys()))
+        near += (near.empty() ? "" : ", ") + k;
+      result.warnings.push_back(where(s, a.line) + "warning: the settings file defines no key " +
+                                shownWord(a.name) + " (nearest: " + near + ")");
+    }
+  }
+  std::optional<RootLock> rootLock =
+      options.root.empty() ? std::nullopt : RootLock::acquire(options.root, result.error);
   if (!options.root.empty()) {
-    std::error_code ec;
-    if (std::filesystem::exists(options.root, ec) && !std::filesystem::is_empty(options.root, ec)) {
-      result.error =
-          "device root " + options.root.string() + " is not empty; a run starts from a clean phone";
+    if (!rootLock) {
       result.exitStatus = 2;
       return result;
     }
@@ -218,6 +241,7 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
       for (const Action& a : s.timeline) {
         line = a.line;
         device.runUntil(a.t_ns);
+        if (auto input = inputRecord(a)) device.world().trace().add(std::move(*input));
         runner.perform(a);
       }
       line = s.runLine ? s.runLine : s.bootLine;

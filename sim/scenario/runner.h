@@ -15,14 +15,17 @@ namespace sim::scenario {
 
 struct RunOptions {
   // The device root. Empty: a fresh temporary folder, removed when the run is over. A given
-  // folder must be empty or absent (a run always starts from a clean phone) and is kept.
+  // folder must be empty or absent (a run always starts from a clean phone) and is kept; it is
+  // claimed for the run (see RootLock), so a second run on it at the same time is refused.
   std::filesystem::path root;
 };
 
 struct RunResult {
+  std::string fileName;  // the scenario's name in messages
   std::vector<host::TraceRecord> trace;
   std::vector<std::string> failures;  // "FILE:LINE: expected ...; got ...", in file order
   std::string error;                  // why the run could not go on: "FILE:LINE: ..."
+  std::vector<std::string> warnings;  // "FILE:LINE: warning: ..." for input that runs but is odd
   int expectations = 0;
   int passed = 0;
   int exitStatus = 0;  // 0: every expectation held; 1: one failed; 2: bad input or a fault

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# tactora-sim as a command: run from a folder of its own, with the reasons and lines a user sees.
+# Usage: cli_test.sh PATH/TO/tactora-sim SOURCE_DIR
+set -uo pipefail
+sim="$1"
+src="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+failures=0
+check() {  # check NAME EXPECTED_STATUS STATUS OUTPUT WANTED_TEXT
+  if [[ "$3" != "$2" ]] || ! grep -qF -- "$5" <<<"$4"; then
+    echo "FAIL $1: status $3 (wanted $2); output:"; echo "$4"; echo "(wanted: $5)"
+    failures=$((failures + 1))
+  fi
+}
+
+out="$("$sim" --version 2>&1)"; check version 0 $? "$out" "tactora-sim $(sed -n 's/^Version: //p' "$src/package/DEBIAN/control")"
+out="$("$sim" nope.scn 2>&1)"; check missing 2 $? "$out" "nope.scn: cannot read the scenario: No such file or directory"
+mkdir odd.scn
+cp "$src/scenarios/boot.scn" ./mine.scn
+out="$("$sim" odd.scn 2>&1)"; check folder-without-scenarios 2 $? "$out" "odd.scn: no *.scn file in this folder"
+out="$("$sim" - --quiet <mine.scn 2>&1)"; check stdin 0 $? "$out" "<stdin>: 24 expectations: 24 passed, 0 failed"
+out="$("$sim" mine.scn --quiet 2>&1)"; check summary-names-file 0 $? "$out" "mine.scn: 24 expectations"
+printf 'boot\nexpect op device.screenOff\n' >fails.scn
+out="$("$sim" mine.scn fails.scn --quiet --junit r.xml 2>&1)"; check worst-status 1 $? "$out" "total: 2 files (1 failed, 0 bad input)"
+grep -qF '<failure message="1 expectations: 0 passed, 1 failed">' r.xml || { echo "FAIL junit"; failures=$((failures + 1)); }
+"$sim" mine.scn --out saved.txt 2>/dev/null
+out="$("$sim" mine.scn --quiet --expect-trace saved.txt 2>&1)"; check same-trace 0 $? "$out" "mine.scn: 24"
+out="$("$sim" mine.scn --quiet --hide 'device.*' --expect-trace saved.txt 2>&1)"; check other-trace 1 $? "$out" "the trace differs from the saved one at line"
+out="$("$sim" mine.scn --only 'device.*' 2>/dev/null | grep -vc ' device\.')"; check only 1 $? "$out" "0"
+exit $((failures > 0))
