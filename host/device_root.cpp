@@ -1,18 +1,44 @@
 #include "host/device_root.h"
 
 #include <fcntl.h>
+#include <linux/openat2.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <mutex>
+#include <set>
 
 namespace host {
 
 namespace fs = std::filesystem;
+
+struct DeviceRoot::Faults {
+  std::mutex mutex;
+  uint64_t countdown = 0;  // 0: no fault planned
+  int error = 0;
+  uint64_t calls = 0;
+};
+
+// The root folder held open, so that look-ups start from it rather than from its host path.
+class DeviceRoot::RootHandle {
+ public:
+  explicit RootHandle(const fs::path& folder)
+      : fd_(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+  ~RootHandle() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  RootHandle(const RootHandle&) = delete;
+  RootHandle& operator=(const RootHandle&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
 
 namespace {
 
@@ -27,58 +53,20 @@ bool isWithin(const fs::path& path, const fs::path& root) {
   return true;
 }
 
-// Writes all of `data`, going on after short writes and interrupted calls.
-bool writeAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Several writers (threads, or plug-ins in other processes sharing the root) may replace files
-// in the same folder at once: the process id and a counter make the temporary names distinct,
-// and O_EXCL makes sure a name left behind by a crash is never reused.
-std::atomic<uint64_t> temporaryCounter{0};
-
-fs::path temporaryNameFor(const fs::path& target) {
-  return target.parent_path() /
-         ("." + target.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-          std::to_string(temporaryCounter.fetch_add(1)));
-}
-
-}  // namespace
-
-DeviceRoot::DeviceRoot(fs::path folder) {
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  const fs::path absolute = fs::absolute(folder, ec).lexically_normal();
-  // Symbolic links are judged by where they lead, so the root itself is kept in the same
-  // resolved form (the system temporary folder, for one, can be a link).
-  const fs::path canonical = fs::weakly_canonical(absolute, ec);
-  folder_ = ec ? absolute : canonical;
-}
-
-std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const {
+// The device path relative to the root after the lexical pass, "" for the root itself; nothing
+// for a path that is not absolute, holds a NUL (which would silently cut the name short in every
+// system call), or climbs above the root. ".." may climb only as far as the root: "/.." is
+// refused, not clamped, since a path that tries to leave is a fault worth seeing.
+std::optional<std::string> lexicalPath(const std::string& devicePath) {
   if (devicePath.empty() || devicePath.front() != '/') return std::nullopt;
-  // A NUL would silently cut the name short in every system call.
   if (devicePath.find('\0') != std::string::npos) return std::nullopt;
-
-  // Lexical pass: ".." may climb only as far as the root. "/.." is refused, not clamped: a path
-  // that tries to leave is a fault worth seeing.
-  std::vector<std::string> parts;
+  std::vector<std::string_view> parts;
+  const std::string_view text(devicePath);
   size_t start = 1;
-  while (start <= devicePath.size()) {
-    size_t end = devicePath.find('/', start);
-    if (end == std::string::npos) end = devicePath.size();
-    const std::string part = devicePath.substr(start, end - start);
+  while (start <= text.size()) {
+    size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view part = text.substr(start, end - start);
     start = end + 1;
     if (part.empty() || part == ".") continue;
     if (part == "..") {
@@ -88,8 +76,165 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const
     }
     parts.push_back(part);
   }
-  fs::path host = folder_;
-  for (const std::string& part : parts) host /= part;
+  std::string relative;
+  for (const std::string_view part : parts) {
+    if (!relative.empty()) relative += '/';
+    relative += part;
+  }
+  return relative;
+}
+
+// openat2 (Linux 5.6) resolves a whole path below a folder in one call. Kernels without it, and
+// sandboxes that filter it, answer ENOSYS or EPERM; the first answer decides for the process.
+enum class Openat2 { unknown, available, missing };
+std::atomic<Openat2> openat2State{Openat2::unknown};
+
+int callOpenat2(int dirfd, const char* path, int flags) {
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags);
+  // Beneath, not in-root: a link that leads out, or a link given as an absolute path, fails
+  // with EXDEV instead of being re-read inside the root, so it is judged by the same rule as
+  // every other look-up here (see resolve).
+  how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+  return static_cast<int>(::syscall(SYS_openat2, dirfd, path, &how, sizeof how));
+}
+
+bool openat2Works(int rootFd) {
+  Openat2 state = openat2State.load(std::memory_order_relaxed);
+  if (state == Openat2::unknown) {
+    const int fd = callOpenat2(rootFd, ".", O_PATH | O_CLOEXEC);
+    state = fd >= 0 ? Openat2::available : Openat2::missing;
+    if (fd >= 0) ::close(fd);
+    openat2State.store(state, std::memory_order_relaxed);
+  }
+  return state == Openat2::available;
+}
+
+// Reads what is left of an open file, refusing one that is not a regular file or is larger than
+// `maxBytes` (by its size before reading, and again if it grows while being read).
+std::optional<std::string> readOpenFile(int fd, size_t maxBytes) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  const auto size = static_cast<uint64_t>(st.st_size);
+  if (size > maxBytes) return std::nullopt;
+  std::string data;
+  // One byte more than the size, so that a single read both fills it and sees the end.
+  data.resize(static_cast<size_t>(size) + 1);
+  size_t have = 0;
+  for (;;) {
+    if (have == data.size()) {
+      if (data.size() > maxBytes) return std::nullopt;
+      data.resize(std::min(data.size() * 2, maxBytes == SIZE_MAX ? SIZE_MAX : maxBytes + 1));
+    }
+    const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    have += static_cast<size_t>(n);
+  }
+  if (have > maxBytes) return std::nullopt;
+  data.resize(have);
+  return data;
+}
+
+// Closes a descriptor when it goes out of scope.
+struct Descriptor {
+  int fd = -1;
+  ~Descriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Several writers (threads, or plug-ins in other processes sharing the root) may replace files
+// in the same folder at once: the process id and a counter make the temporary names distinct,
+// and O_EXCL makes sure a name left behind by a crash is never reused.
+std::atomic<uint64_t> temporaryCounter{0};
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+fs::path temporaryNameFor(const fs::path& target) {
+  return target.parent_path() /
+         ("." + target.filename().string() + std::string(kTemporaryMark) +
+          std::to_string(::getpid()) + "-" + std::to_string(temporaryCounter.fetch_add(1)));
+}
+
+// The temporary files this process is writing now, which no clean-up may take.
+std::mutex writingMutex;
+std::set<std::string> writing;
+
+struct WritingMark {
+  std::string path;
+  explicit WritingMark(std::string p) : path(std::move(p)) {
+    std::lock_guard lock(writingMutex);
+    writing.insert(path);
+  }
+  ~WritingMark() {
+    std::lock_guard lock(writingMutex);
+    writing.erase(path);
+  }
+  WritingMark(const WritingMark&) = delete;
+  WritingMark& operator=(const WritingMark&) = delete;
+};
+
+// The writer's process id in a temporary file's name (".NAME.tmp-PID-COUNT"), or nothing for a
+// name of another pattern.
+std::optional<pid_t> temporaryWriter(const std::string& name) {
+  if (name.size() < 2 || name.front() != '.') return std::nullopt;
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string::npos || mark < 2) return std::nullopt;
+  const std::string_view rest = std::string_view(name).substr(mark + kTemporaryMark.size());
+  const size_t dash = rest.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return std::nullopt;
+  const auto digits = [](std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string_view pid = rest.substr(0, dash);
+  if (!digits(pid) || !digits(rest.substr(dash + 1)) || pid.size() > 9) return std::nullopt;
+  return static_cast<pid_t>(std::stol(std::string(pid)));
+}
+
+// A write killed between its temporary file and the rename leaves that file behind, and nothing
+// else would ever remove it. A temporary file is left over when its writer is gone: another
+// process that no longer exists, or this process when no write of it has the file open.
+void removeLeftoverTemporaries(const fs::path& folder) {
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const auto writer = temporaryWriter(name);
+    if (!writer) continue;
+    bool gone = false;
+    if (*writer == ::getpid()) {
+      std::lock_guard lock(writingMutex);
+      gone = writing.count(it->path().string()) == 0;
+    } else {
+      gone = ::kill(*writer, 0) != 0 && errno == ESRCH;
+    }
+    std::error_code typeError;
+    if (gone && it->symlink_status(typeError).type() == fs::file_type::regular)
+      ::unlink(it->path().c_str());
+  }
+}
+
+std::error_code errnoCode(int e) { return std::error_code(e, std::generic_category()); }
+
+}  // namespace
+
+DeviceRoot::DeviceRoot(fs::path folder) : faults_(std::make_shared<Faults>()) {
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  const fs::path absolute = fs::absolute(folder, ec).lexically_normal();
+  // Symbolic links are judged by where they lead, so the root itself is kept in the same
+  // resolved form (the system temporary folder, for one, can be a link).
+  const fs::path canonical = fs::weakly_canonical(absolute, ec);
+  folder_ = ec ? absolute : canonical;
+  handle_ = std::make_shared<RootHandle>(folder_);
+}
+
+std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const {
+  const auto relative = lexicalPath(devicePath);
+  if (!relative) return std::nullopt;
+  const fs::path host = relative->empty() ? folder_ : folder_ / *relative;
 
   // Symbolic links: rather than refusing every link (the phone has legitimate ones, such as
   // /var standing for /private/var), resolve the part of the path that exists and require the
@@ -98,7 +243,7 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const
   // refused outright: where it leads cannot be judged, and something may appear there later.
   std::error_code ec;
   fs::path walked = folder_;
-  for (const std::string& part : parts) {
+  for (const auto& part : fs::path(*relative)) {
     walked /= part;
     const fs::file_status own = fs::symlink_status(walked, ec);
     if (own.type() == fs::file_type::not_found) break;
@@ -113,56 +258,142 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const
   return host;
 }
 
-bool DeviceRoot::exists(const std::string& devicePath) const {
+// With openat2 the kernel walks the path below the root in one call and refuses to leave it.
+// What it refuses only because a link is absolute or climbs (EXDEV) is judged again by resolve,
+// whose rule accepts such a link when it still stays inside.
+int DeviceRoot::openConfined(const std::string& devicePath, int flags) const {
+  const auto relative = lexicalPath(devicePath);
+  if (!relative) return -1;
+  const int rootFd = handle_->fd();
+  if (rootFd >= 0 && openat2Works(rootFd)) {
+    int fd = -1;
+    do {
+      fd = callOpenat2(rootFd, relative->empty() ? "." : relative->c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd >= 0 || errno != EXDEV) return fd;
+  }
   const auto host = resolve(devicePath);
-  std::error_code ec;
-  return host && fs::exists(*host, ec);
+  if (!host) return -1;
+  return ::open(host->c_str(), flags);
 }
 
-std::optional<std::string> DeviceRoot::read(const std::string& devicePath) const {
-  const auto host = resolve(devicePath);
-  std::error_code ec;
-  if (!host || !fs::is_regular_file(*host, ec)) return std::nullopt;
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return data;
+bool DeviceRoot::exists(const std::string& devicePath) const {
+  const Descriptor d{openConfined(devicePath, O_PATH | O_CLOEXEC)};
+  return d.fd >= 0;
+}
+
+std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_t maxBytes) const {
+  // Non-blocking, so that opening a FIFO cannot hang; the size check refuses it anyway.
+  const Descriptor d{openConfined(devicePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
+  if (d.fd < 0) return std::nullopt;
+  return readOpenFile(d.fd, maxBytes);
+}
+
+void DeviceRoot::failCall(uint64_t n, int error) const {
+  std::lock_guard lock(faults_->mutex);
+  faults_->countdown = n;
+  faults_->error = error;
+}
+
+bool DeviceRoot::faultPending() const {
+  std::lock_guard lock(faults_->mutex);
+  return faults_->countdown > 0;
+}
+
+uint64_t DeviceRoot::countedCalls() const {
+  std::lock_guard lock(faults_->mutex);
+  return faults_->calls;
+}
+
+bool DeviceRoot::injectFault() const {
+  int error = 0;
+  {
+    std::lock_guard lock(faults_->mutex);
+    ++faults_->calls;
+    if (faults_->countdown == 0 || --faults_->countdown > 0) return false;
+    error = faults_->error;
+  }
+  errno = error;
+  return true;
 }
 
 bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::string& data) const {
+  std::error_code ignored;
+  return writeAtomically(devicePath, data, ignored);
+}
+
+bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::string& data,
+                                 std::error_code& error) const {
+  error.clear();
+  const auto fail = [&error](int e) {
+    error = errnoCode(e);
+    return false;
+  };
   const auto target = resolve(devicePath);
-  if (!target || *target == folder_) return false;
+  if (!target || *target == folder_) return fail(EACCES);
   std::error_code ec;
   fs::create_directories(target->parent_path(), ec);
-  if (ec) return false;
+  if (ec) return fail(ec.value());
+  // A folder in the way would only show at the rename: refuse before any temporary file exists.
+  struct stat st {};
+  if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
+  removeLeftoverTemporaries(target->parent_path());
+
+  // Each counted call either fails by plan, with errno set, or is made.
+  const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
 
   fs::path temporary;
+  std::optional<WritingMark> mark;
   int fd = -1;
   for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
     temporary = temporaryNameFor(*target);
-    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) return false;
+    mark.emplace(temporary.string());
+    fd = counted(
+        [&] { return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); });
+    if (fd < 0) {
+      const int e = errno;
+      mark.reset();
+      if (e != EEXIST) return fail(e);
+    }
   }
-  if (fd < 0) return false;
+  if (fd < 0) return fail(EEXIST);
 
   // The data must be on disk before the rename makes them visible: otherwise a crash could
   // leave a complete-looking but empty settings file.
-  bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-  ok = (::close(fd) == 0) && ok;
+  int failure = 0;
+  for (size_t done = 0; done < data.size() && failure == 0;) {
+    const ssize_t n = counted([&] {
+      return static_cast<int>(
+          ::write(fd, data.data() + done, std::min<size_t>(data.size() - done, 1 << 30)));
+    });
+    if (n < 0) {
+      if (errno != EINTR) failure = errno;
+      continue;
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
+  // close releases the descriptor even when it reports an error, so a planned failure of it
+  // still closes it for real.
+  const bool closeFaulted = injectFault();
+  const int closeError = closeFaulted ? errno : 0;
+  if ((::close(fd) != 0 || closeFaulted) && failure == 0)
+    failure = closeFaulted ? closeError : errno;
   // A symbolic link at the target itself is replaced, not written through, as atomic writes on
   // the phone do.
-  if (ok) ok = ::rename(temporary.c_str(), target->c_str()) == 0;
-  if (!ok) {
+  if (failure == 0 && counted([&] { return ::rename(temporary.c_str(), target->c_str()); }) != 0)
+    failure = errno;
+  if (failure != 0) {
     ::unlink(temporary.c_str());
-    return false;
+    return fail(failure);
   }
-  // Make the rename itself durable. The new file is already in place whatever happens here.
-  const int dir = ::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  mark.reset();
+  // Make the rename itself durable. The new file is in place whatever happens here, but it is
+  // not known to survive a power loss, and the caller is told so.
+  Descriptor dir{counted(
+      [&] { return ::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })};
+  if (dir.fd < 0) return fail(errno);
+  if (counted([&] { return ::fsync(dir.fd); }) != 0) return fail(errno);
   return true;
 }
 

@@ -2,9 +2,14 @@
 // system uses resolves inside it; no path (through "..", or a symbolic link) can leave it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace host {
@@ -21,17 +26,41 @@ class DeviceRoot {
   std::optional<std::filesystem::path> resolve(const std::string& devicePath) const;
 
   bool exists(const std::string& devicePath) const;  // false for paths that cannot resolve
-  std::optional<std::string> read(const std::string& devicePath) const;
+  // The whole of a regular file. A file larger than `maxBytes` is refused by its size, before
+  // any of it is read.
+  std::optional<std::string> read(const std::string& devicePath,
+                                  size_t maxBytes = std::numeric_limits<size_t>::max()) const;
   // Writes the whole file, creating parent folders. Atomic: the data go to a temporary file in the
   // same folder, are flushed to disk, and the temporary file is renamed over the target.
-  // Returns false (and leaves any previous file in place) on failure.
+  // Returns false (and leaves any previous file in place) on failure; `error` then says why.
+  // Temporary files that an earlier, interrupted write left in the folder are removed first.
   bool writeAtomically(const std::string& devicePath, const std::string& data) const;
+  bool writeAtomically(const std::string& devicePath, const std::string& data,
+                       std::error_code& error) const;
   bool remove(const std::string& devicePath) const;
   // Names (not paths) of the entries of a device folder, sorted; empty when absent.
   std::vector<std::string> list(const std::string& deviceFolder) const;
 
+  // Fault injection, for tests. Only the file-system calls of writes are counted, in the order a
+  // write makes them: the temporary file's open, each write, its fsync, its close, the rename,
+  // the folder's open and the folder's fsync. failCall(n, e) makes the n-th such call from now
+  // (n >= 1) fail with errno `e` without being made; failCall(0, 0) withdraws the fault. The
+  // plan is shared by copies of this root and changes no file, so it is set on a const root.
+  void failCall(uint64_t n, int error) const;
+  bool faultPending() const;      // a fault is planned and has not fired yet
+  uint64_t countedCalls() const;  // counted calls made so far
+
  private:
+  struct Faults;
+  class RootHandle;
+  // Whether the next counted call is to fail; sets errno when it is.
+  bool injectFault() const;
+  // A descriptor for a device path opened with `flags`, never outside the root; -1 on failure.
+  int openConfined(const std::string& devicePath, int flags) const;
+
   std::filesystem::path folder_;
+  std::shared_ptr<Faults> faults_;
+  std::shared_ptr<RootHandle> handle_;  // the root folder, open, for confined look-ups
 };
 
 }  // namespace host

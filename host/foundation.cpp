@@ -1,6 +1,11 @@
 #include "host/foundation.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <system_error>
 
 #include "host/process.h"
 #include "host/world.h"
@@ -228,12 +233,79 @@ void dispatch_after(dispatch_time_t when, DispatchQueue* /*queue*/, dispatch_blo
   p.world().schedule(p, int64_t(when), currentContext().image, std::move(block));
 }
 
-std::optional<PDict> dictionaryAtPath(const DeviceRoot& root, const std::string& path) {
-  auto bytes = root.read(path);
-  if (!bytes) return std::nullopt;
-  auto value = parsePlist(*bytes);
+namespace {
+
+// The last parse of each of a few files: settings are read at every use and seldom change, so a
+// read whose bytes are the same as last time reuses that parse instead of parsing again. The
+// bytes are compared whole, so a changed file is always parsed afresh.
+struct ParsedFile {
+  std::string bytes;
+  std::optional<PDict> dict;
+};
+constexpr size_t kParsedFilesKept = 8;
+std::mutex parsedMutex;
+std::map<std::string, std::shared_ptr<const ParsedFile>> parsedFiles;  // by host path
+
+std::optional<PDict> parseDictionary(const std::string& bytes) {
+  auto value = parsePlist(bytes);
   if (!value || !value->dict()) return std::nullopt;
   return *value->dict();
+}
+
+// errno's name, for the trace: the same on every host, unlike the message.
+std::string errorName(const std::error_code& error) {
+  switch (error.value()) {
+    case ENOSPC:
+      return "ENOSPC";
+    case EIO:
+      return "EIO";
+    case EISDIR:
+      return "EISDIR";
+    case ENOTDIR:
+      return "ENOTDIR";
+    case EACCES:
+      return "EACCES";
+    case EPERM:
+      return "EPERM";
+    case EROFS:
+      return "EROFS";
+    case EDQUOT:
+      return "EDQUOT";
+    case ENOENT:
+      return "ENOENT";
+    case EEXIST:
+      return "EEXIST";
+    case ENAMETOOLONG:
+      return "ENAMETOOLONG";
+    default:
+      return "errno " + std::to_string(error.value());
+  }
+}
+
+}  // namespace
+
+std::optional<PDict> dictionaryAtPath(const DeviceRoot& root, const std::string& path) {
+  // The readers' size limit is applied to the file's size, before any of it is read.
+  auto bytes = root.read(path, kMaxPlistBytes);
+  if (!bytes) return std::nullopt;
+  // Keyed by where the file is on the host: two devices' roots hold different files at the same
+  // device path.
+  const std::string key = root.folder().string() + '\0' + path;
+  std::shared_ptr<const ParsedFile> last;
+  {
+    std::lock_guard lock(parsedMutex);
+    auto it = parsedFiles.find(key);
+    if (it != parsedFiles.end()) last = it->second;
+  }
+  if (last && last->bytes == *bytes) return last->dict;
+  auto parsed = std::make_shared<ParsedFile>();
+  parsed->dict = parseDictionary(*bytes);
+  parsed->bytes = std::move(*bytes);
+  std::optional<PDict> result = parsed->dict;
+  std::lock_guard lock(parsedMutex);
+  if (parsedFiles.size() >= kParsedFilesKept && !parsedFiles.count(key)) parsedFiles.clear();
+  parsedFiles[key] = std::move(parsed);
+  return result;
 }
 
 std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path) {
@@ -242,10 +314,21 @@ std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path) {
 
 bool writeToFile(const PDict& dict, const std::string& path, bool atomically) {
   World& w = currentProcess().world();
-  w.recordOp("writeToFile:atomically:", Json{{"path", path}, {"atomically", atomically}});
-  // The write is always whole-file; with `atomically` it is also a single replacing step, which
-  // is the only way this system writes.
-  return w.root().writeAtomically(path, toXmlPlist(PValue(dict)));
+  Json args{{"path", path}, {"atomically", atomically}};
+  // A file the readers would refuse is never written: every reader would take it for no file at
+  // all, and the next change would start from an empty dictionary.
+  XmlFile file = toXmlPlistFile(PValue(dict));
+  std::string error = file.problem;
+  if (error.empty()) {
+    // The write is always whole-file; with `atomically` it is also a single replacing step,
+    // which is the only way this system writes.
+    std::error_code ec;
+    if (!w.root().writeAtomically(path, file.xml, ec)) error = errorName(ec);
+  }
+  args["ok"] = error.empty();
+  if (!error.empty()) args["error"] = error;
+  w.recordOp("writeToFile:atomically:", std::move(args));
+  return error.empty();
 }
 
 }  // namespace host

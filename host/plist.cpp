@@ -282,7 +282,7 @@ namespace {
 
 // Settings files are a few kilobytes; this bounds what a hostile file can make us allocate
 // (and keeps the length within libplist's 32-bit sizes).
-constexpr size_t kMaxInputBytes = size_t{16} << 20;
+constexpr size_t kMaxInputBytes = kMaxPlistBytes;
 // Real property lists nest a handful of levels; this keeps every recursion short.
 constexpr size_t kMaxDepth = 256;
 // Budget for the tree a binary file expands into, counting each reference to a shared object
@@ -802,6 +802,65 @@ std::string toXmlPlist(const PValue& value) {
   std::string xml(out, length);
   plist_to_xml_free(out);
   return xml;
+}
+
+namespace {
+
+// Whether text is UTF-8 holding only characters XML 1.0 allows: tab, line feed, carriage
+// return, U+0020-U+D7FF, U+E000-U+FFFD and U+10000-U+10FFFF (surrogates never decode).
+bool isXmlText(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    const size_t n = utf8SequenceAt(text, i);
+    if (n == 0) return false;
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
+    if (n == 1) {
+      const unsigned char c = byte(0);
+      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
+    } else if (n == 3 && byte(0) == 0xEF && byte(1) == 0xBF &&
+               (byte(2) == 0xBE || byte(2) == 0xBF)) {
+      return false;  // U+FFFE, U+FFFF
+    }
+    i += n;
+  }
+  return true;
+}
+
+bool holdsOnlyXmlText(const PValue& value) {
+  if (const std::string* s = value.string()) return isXmlText(*s);
+  if (const PArray* a = value.array())
+    return std::all_of(a->begin(), a->end(), [](const PValue& v) { return holdsOnlyXmlText(v); });
+  if (const PDict* d = value.dict())
+    return std::all_of(d->begin(), d->end(), [](const auto& entry) {
+      return isXmlText(entry.first) && holdsOnlyXmlText(entry.second);
+    });
+  return true;
+}
+
+// Whether the value nests no deeper than `levels` (a value that holds nothing is one level).
+bool nestsWithin(const PValue& value, size_t levels) {
+  if (levels == 0) return false;
+  if (const PArray* a = value.array())
+    return std::all_of(a->begin(), a->end(),
+                       [&](const PValue& v) { return nestsWithin(v, levels - 1); });
+  if (const PDict* d = value.dict())
+    return std::all_of(d->begin(), d->end(),
+                       [&](const auto& entry) { return nestsWithin(entry.second, levels - 1); });
+  return true;
+}
+
+}  // namespace
+
+XmlFile toXmlPlistFile(const PValue& value) {
+  // The text is checked on the value, before libplist sees it: toXmlPlist would quietly replace
+  // malformed UTF-8 and cut a string at a NUL, and writes control characters as they are.
+  if (!holdsOnlyXmlText(value)) return {{}, "invalidText"};
+  // The readers' element count is the deeper bound: the plist element and a leaf's own element
+  // come on top of the value's nesting.
+  if (!nestsWithin(value, kMaxDepth - 1)) return {{}, "tooDeep"};
+  XmlFile file{toXmlPlist(value), {}};
+  if (file.xml.empty()) file.problem = "invalidText";
+  if (file.xml.size() > kMaxPlistBytes) file = {{}, "tooLarge"};
+  return file;
 }
 
 std::string toBinaryPlist(const PValue& value) {

@@ -111,7 +111,10 @@ void setPreferenceValue(Id, Sel, const PValue* value, Id row) {
   // An absent or unreadable file adds nothing, as every reader takes it for an empty one.
   PDict settings = host::dictionaryWithContentsOfFile(kSettingsPath).value_or(PDict{});
   settings[*key] = *value;
-  host::writeToFile(settings, kSettingsPath, true);
+  // A write that failed (a full disk, an I/O error, a file the readers would refuse) changed
+  // nothing: announcing it would make SpringBoard reload the old values for nothing, and the
+  // rows already show what the file holds, since every display reads it afresh.
+  if (!host::writeToFile(settings, kSettingsPath, true)) return;
   if (const std::string* name = stringAt(properties, "PostNotification"))
     host::CFNotificationCenterPostNotification(host::CFNotificationCenterGetDarwinNotifyCenter(),
                                                name->c_str(), nullptr, nullptr, true);

@@ -1,6 +1,8 @@
 #include "host/device_root.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -226,6 +228,80 @@ TEST_F(DeviceRootTest, RemoveDeletesOnceAndNeverTheRoot) {
   EXPECT_FALSE(root.remove("/../outside/secret"));
   EXPECT_TRUE(fs::is_directory(root.folder()));
   EXPECT_TRUE(fs::exists(outside_ / "secret"));
+}
+
+TEST_F(DeviceRootTest, ReadRefusesAFileOverTheLimitByItsSize) {
+  const DeviceRoot root(base_ / "phone");
+  ASSERT_TRUE(root.writeAtomically("/small", std::string(100, 'x')));
+  EXPECT_EQ(root.read("/small", 100), std::string(100, 'x'));
+  EXPECT_FALSE(root.read("/small", 99).has_value());
+  // A sparse file of 64 GiB: reading it before judging its size could not finish.
+  const fs::path huge = root.folder() / "huge";
+  {
+    const int fd = ::open(huge.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, off_t{64} << 30), 0);
+    ::close(fd);
+  }
+  EXPECT_FALSE(root.read("/huge", size_t{16} << 20).has_value());
+}
+
+// A link given as an absolute host path that stays inside the root is followed, as the rule
+// for links says, whichever way the look-up is made.
+TEST_F(DeviceRootTest, FollowsAnAbsoluteLinkThatStaysInside) {
+  const DeviceRoot root(base_ / "phone");
+  ASSERT_TRUE(root.writeAtomically("/private/data/file", "inside"));
+  fs::create_symlink(root.folder() / "private" / "data", root.folder() / "data");
+  EXPECT_EQ(root.read("/data/file"), "inside");
+  EXPECT_TRUE(root.exists("/data/file"));
+  EXPECT_FALSE(root.exists("/data/missing"));
+}
+
+TEST_F(DeviceRootTest, WritingToAFolderFailsBeforeAnyTemporaryFile) {
+  const DeviceRoot root(base_ / "phone");
+  fs::create_directories(root.folder() / "prefs" / "settings.plist");
+  std::error_code error;
+  EXPECT_FALSE(root.writeAtomically("/prefs/settings.plist", "data", error));
+  EXPECT_EQ(error, std::errc::is_a_directory);
+  EXPECT_EQ(root.countedCalls(), 0u) << "no temporary file was opened";
+  EXPECT_EQ(entries(root.folder() / "prefs"), std::vector<std::string>{"settings.plist"});
+}
+
+// A write killed between its temporary file and the rename leaves the temporary file; the next
+// write in that folder removes it. Temporary files of writers still running stay.
+TEST_F(DeviceRootTest, TheNextWriteRemovesTemporaryFilesOfWritesThatDied) {
+  const DeviceRoot root(base_ / "phone");
+  ASSERT_TRUE(root.writeAtomically("/prefs/settings.plist", "old"));
+  const fs::path prefs = root.folder() / "prefs";
+  // A writer process that died after making its temporary file.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const std::string name =
+        (prefs / (".settings.plist.tmp-" + std::to_string(::getpid()) + "-0")).string();
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ::_exit(fd >= 0 && ::write(fd, "half", 4) == 4 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string dead = ".settings.plist.tmp-" + std::to_string(child) + "-0";
+  // One of this process that no write of it holds, and one of a process that is running (init).
+  const std::string ours = ".other.plist.tmp-" + std::to_string(::getpid()) + "-999999";
+  const std::string running = ".settings.plist.tmp-1-7";
+  writeHostFile(prefs / ours, "half");
+  writeHostFile(prefs / running, "half");
+  // Names of other patterns are not temporary files.
+  for (const char* name : {".settings.plist.tmp-x-1", "settings.plist.tmp-12-1", ".keep"})
+    writeHostFile(prefs / name, "kept");
+  ASSERT_EQ(entries(prefs).size(), 7u);
+
+  ASSERT_TRUE(root.writeAtomically("/prefs/other.plist", "new"));
+  std::vector<std::string> left = {running,       ".keep",          ".settings.plist.tmp-x-1",
+                                   "other.plist", "settings.plist", "settings.plist.tmp-12-1"};
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(entries(prefs), left);
+  EXPECT_EQ(root.read("/prefs/settings.plist"), "old");
 }
 
 }  // namespace

@@ -442,6 +442,70 @@ TEST(PaneWrites, AFileThatDoesNotReadIsReplacedByTheChangedKeyAlone) {
   EXPECT_EQ(settingsFile(*d), (PDict{{"tactora.double", 4}}));
 }
 
+struct RefusedCase {
+  const char* name;
+  std::string file;  // the settings file's bytes
+  const char* key;
+  PValue value;
+  const char* error;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+// A 4 MiB file the readers take, whose one long text is kept in a CDATA section: written back,
+// each '&' takes five bytes and the file would be 20 MiB.
+std::string largeSettings() {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+         "<key>vibrate</key><true/><key>TC-note</key><string><![CDATA[" +
+         std::string(size_t{4} << 20, '&') + "]]></string></dict></plist>\n";
+}
+
+class PaneRefusedWrites : public ::testing::TestWithParam<RefusedCase> {};
+
+// A file the readers would refuse is never written: it would read as no file at all, and the
+// next change would start from an empty dictionary.
+TEST_P(PaneRefusedWrites, LeaveTheFilePostNothingAndSaySo) {
+  const RefusedCase& c = GetParam();
+  const std::string& bytes = c.file;
+  ASSERT_LT(bytes.size(), host::kMaxPlistBytes);
+  auto d = phone({{sim::kSettingsFile, bytes}});
+  const auto before = settingsFile(*d);
+  ASSERT_TRUE(before.has_value());
+  (*d)->paneSet(c.key, c.value, kChanged);
+
+  EXPECT_EQ((*d)->world().root().read(sim::kSettingsFile), bytes);
+  EXPECT_TRUE(panePosts(*d).empty());
+  size_t writes = 0;
+  for (const auto& r : (*d)->world().trace().records())
+    if (r.op == "writeToFile:atomically:") {
+      EXPECT_EQ(r.by, "Tactora");
+      EXPECT_EQ(r.args.at("ok"), false);
+      EXPECT_EQ(r.args.at("error"), c.error);
+      ++writes;
+    }
+  EXPECT_EQ(writes, 1u);
+  EXPECT_EQ(settingsFile(*d), before) << "every key is still there";
+  // A change that can be written still goes through afterwards, from the same file.
+  if (std::string(c.error) == "invalidText") {
+    (*d)->paneSet(c.key, PValue("plain"), kChanged);
+    PDict expected = *before;
+    expected[c.key] = "plain";
+    EXPECT_EQ(settingsFile(*d), expected);
+    EXPECT_EQ(panePosts(*d), std::vector<std::string>{kChanged});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, PaneRefusedWrites,
+    ::testing::Values(
+        RefusedCase{"ControlCharacter", host::toBinaryPlist(PValue(PDict{{"vibrate", true}})),
+                    "TC-name", PValue("a\x01b"), "invalidText"},
+        RefusedCase{"NotACharacter", host::toBinaryPlist(PValue(PDict{{"vibrate", true}})),
+                    "TC-name", PValue("\xEF\xBF\xBE"), "invalidText"},
+        RefusedCase{"LoneSurrogate", xml({{"vibrate", true}}), "TC-name", PValue("\xED\xB0\x80"),
+                    "invalidText"},
+        RefusedCase{"TooLargeAsXml", largeSettings(), "vibrate", PValue(false), "tooLarge"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct NotificationCase {
   const char* name;
   const char* key;

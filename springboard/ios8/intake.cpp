@@ -24,6 +24,10 @@ void handleBiometricEvent(PluginState& s, Id self, Sel cmd, Id monitor, int64_t 
   }
   if (passcodeFreeUnlockApplies(s)) {
     host::send<void(int64_t)>(self, host::sel("handleNoPasscodeUnlock:"), code);
+    // The touch that woke the phone ends at its lift. This lift never reaches handleTouchUp,
+    // which would end it otherwise; left set, the flag would drop the first tap after unlocking
+    // and every screenshot until then.
+    if (code == 0) s.wokeBySensor = false;
     return;
   }
   dispatchTouch(self, code);

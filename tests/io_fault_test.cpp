@@ -1,0 +1,240 @@
+// File-system faults in the middle of a settings write: the device root fails one chosen call
+// (a full disk, an I/O error), and the test walks that call over every call a write makes. The
+// settings file must always be the old or the new complete file, no temporary file may stay,
+// and the failure must reach the caller: the write answers no, the pane posts nothing, and the
+// trace says why.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/device_root.h"
+#include "host/foundation.h"
+#include "host/plist.h"
+#include "host/process.h"
+#include "host/world.h"
+#include "package/package.h"
+#include "sim/settings_app.h"
+#include "sim_test_support.h"
+#include "temp_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using host::PDict;
+using host::PValue;
+
+constexpr const char* kChanged = "tc8_setting_updated";
+constexpr const char* kPreferences = "/var/mobile/Library/Preferences";
+
+std::vector<std::string> entries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+struct FaultCase {
+  const char* name;
+  int error;
+  const char* errorName;  // as the trace shows it
+};
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
+const std::vector<FaultCase> kFaults = {{"DiskFull", ENOSPC, "ENOSPC"}, {"IoError", EIO, "EIO"}};
+
+// --- The device root alone ------------------------------------------------------------------
+
+class RootWriteFaults : public ::testing::TestWithParam<FaultCase> {};
+
+// The calls a write makes, as the root documents them: open, write, fsync, close, rename (the
+// fifth: the new file is visible from then on), then the folder's open and fsync.
+TEST_P(RootWriteFaults, EveryCallThatFailsLeavesOldOrNewAndIsReported) {
+  const FaultCase& c = GetParam();
+  testing_support::TempRoot folder;
+  const host::DeviceRoot root(folder.path());
+  const std::string path = std::string(kPreferences) + "/example.plist";
+  const std::string oldData = "the old file, longer than the new one";
+  const std::string newData = "the new file";
+  constexpr uint64_t kRenameCall = 5;
+
+  uint64_t n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    ASSERT_LT(n, 50u) << "a write that never ends";
+    ASSERT_TRUE(root.writeAtomically(path, oldData));
+    root.failCall(n, c.error);
+    std::error_code error;
+    const bool ok = root.writeAtomically(path, newData, error);
+    if (root.faultPending()) {
+      // The write made fewer than n calls: every call has been failed once.
+      root.failCall(0, 0);
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(root.read(path), newData);
+      break;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, std::error_code(c.error, std::generic_category()));
+    EXPECT_EQ(root.read(path), n <= kRenameCall ? oldData : newData);
+    EXPECT_EQ(entries(root.folder() / "var/mobile/Library/Preferences"),
+              std::vector<std::string>{"example.plist"});
+  }
+  EXPECT_EQ(n, 8u) << "open, write, fsync, close, rename, folder open, folder fsync";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RootWriteFaults, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RootWriteFaults, OnlyTheCallsOfWritesAreCounted) {
+  testing_support::TempRoot folder;
+  const host::DeviceRoot root(folder.path());
+  ASSERT_TRUE(root.writeAtomically("/file", "data"));
+  const uint64_t afterWrite = root.countedCalls();
+  EXPECT_EQ(afterWrite, 7u);
+  root.failCall(1, EIO);
+  EXPECT_EQ(root.read("/file"), "data");
+  EXPECT_TRUE(root.exists("/file"));
+  EXPECT_EQ(root.list("/"), std::vector<std::string>{"file"});
+  EXPECT_EQ(root.countedCalls(), afterWrite);
+  EXPECT_TRUE(root.faultPending());
+  EXPECT_FALSE(root.writeAtomically("/file", "new"));
+  EXPECT_FALSE(root.faultPending());
+  EXPECT_EQ(root.read("/file"), "data");
+}
+
+// --- Through the pane -----------------------------------------------------------------------
+
+std::unique_ptr<simtest::TestDevice> phoneWithSettings(const PDict& settings) {
+  sim::Package package = tactora::installablePackage();
+  sim::DeviceConfig config = simtest::configFor("9.3.5");
+  config.files = package.files;
+  config.files[sim::kSettingsFile] = host::toXmlPlist(PValue(settings));
+  return std::make_unique<simtest::TestDevice>(config, package.images);
+}
+
+std::optional<PDict> settingsFile(simtest::TestDevice& d) {
+  return host::dictionaryAtPath(d->world().root(), sim::kSettingsFile);
+}
+
+std::vector<host::TraceRecord> recordsOf(simtest::TestDevice& d, const std::string& op,
+                                         size_t from = 0) {
+  std::vector<host::TraceRecord> out;
+  const auto& all = d->world().trace().records();
+  for (size_t i = from; i < all.size(); ++i)
+    if (all[i].op == op) out.push_back(all[i]);
+  return out;
+}
+
+// The value the pane's row for `key` shows when it is displayed.
+host::Json shownValue(simtest::TestDevice& d, const std::string& key) {
+  for (const auto& row : d->openPane())
+    if (row.contains("key") && row.at("key") == key) return row.value("value", host::Json());
+  ADD_FAILURE() << "no row for " << key;
+  return nullptr;
+}
+
+class PaneWriteFaults : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(PaneWriteFaults, AFailedWriteChangesNothingPostsNothingAndIsTraced) {
+  const FaultCase& c = GetParam();
+  const PDict before{{"vibrate", true}, {"tactora.double", 2}, {"TC-com.apple.mobilesafari", true}};
+  PDict after = before;
+  after["vibrate"] = false;
+
+  uint64_t n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    ASSERT_LT(n, 50u) << "a write that never ends";
+    auto d = phoneWithSettings(before);
+    ASSERT_TRUE((*d)->openPane().is_array());
+    const host::DeviceRoot& root = (*d)->world().root();
+    const size_t mark = d->traceSize();
+    root.failCall(n, c.error);
+    (*d)->paneSet("vibrate", false, kChanged);
+    (*d)->runUntil((*d)->now_ns());
+
+    const auto writes = recordsOf(*d, "writeToFile:atomically:", mark);
+    ASSERT_EQ(writes.size(), 1u);
+    const auto posts = recordsOf(*d, "CFNotificationCenterPostNotification", mark);
+    const auto file = settingsFile(*d);
+    ASSERT_TRUE(file.has_value()) << "the file is always a complete one";
+    EXPECT_TRUE(*file == before || *file == after);
+    EXPECT_EQ(entries((*d)->world().root().folder() / "var/mobile/Library/Preferences"),
+              std::vector<std::string>{"com.brindlefox.tactora.plist"});
+    if (root.faultPending()) {
+      root.failCall(0, 0);
+      EXPECT_EQ(writes[0].args.at("ok"), true);
+      EXPECT_FALSE(writes[0].args.contains("error"));
+      EXPECT_EQ(*file, after);
+      EXPECT_EQ(posts.size(), 1u);
+      break;
+    }
+    EXPECT_EQ(writes[0].args.at("ok"), false);
+    EXPECT_EQ(writes[0].args.at("error"), c.errorName);
+    EXPECT_EQ(writes[0].args.at("path"), sim::kSettingsFile) << "the existing arguments stay";
+    EXPECT_TRUE(posts.empty()) << "a failed write announces nothing";
+    // The row shows what the file holds.
+    EXPECT_EQ(shownValue(*d, "vibrate"), file->at("vibrate") == PValue(true));
+  }
+  EXPECT_GE(n, 6u) << "every call of the write was failed once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PaneWriteFaults, ::testing::ValuesIn(kFaults),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A settings path that is a folder: the write fails and says so, leaving no temporary file.
+TEST(PaneWriteFaults, ASettingsPathThatIsAFolderFailsVisibly) {
+  auto d = phoneWithSettings({});
+  const fs::path file = (*d)->world().root().folder() / "var/mobile/Library/Preferences" /
+                        "com.brindlefox.tactora.plist";
+  fs::remove(file);
+  fs::create_directories(file / "inside");
+  const size_t mark = d->traceSize();
+  (*d)->paneSet("vibrate", false, kChanged);
+  const auto writes = recordsOf(*d, "writeToFile:atomically:", mark);
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].args.at("ok"), false);
+  EXPECT_EQ(writes[0].args.at("error"), "EISDIR");
+  EXPECT_TRUE(recordsOf(*d, "CFNotificationCenterPostNotification", mark).empty());
+  EXPECT_EQ(entries(file.parent_path()), std::vector<std::string>{"com.brindlefox.tactora.plist"});
+  EXPECT_TRUE(fs::is_directory(file / "inside"));
+}
+
+// --- host::writeToFile inside a process -----------------------------------------------------
+
+TEST(WriteToFileFaults, AnswersNoForEveryFailedCall) {
+  testing_support::TempRoot folder;
+  host::World world(host::DeviceInfo{}, folder.path());
+  host::Process& p = world.addProcess("Test", "com.example.test");
+  const std::string path = std::string(kPreferences) + "/com.example.plist";
+  const PDict oldDict{{"a", 1}};
+  const PDict newDict{{"a", 2}, {"b", "text"}};
+  uint64_t failed = 0;
+  for (uint64_t n = 1; n < 50; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    ASSERT_TRUE(p.run([&] { return host::writeToFile(oldDict, path, true); }));
+    world.root().failCall(n, ENOSPC);
+    const bool ok = p.run([&] { return host::writeToFile(newDict, path, true); });
+    if (world.root().faultPending()) {
+      world.root().failCall(0, 0);
+      EXPECT_TRUE(ok);
+      break;
+    }
+    ++failed;
+    EXPECT_FALSE(ok);
+    const auto now = host::dictionaryAtPath(world.root(), path);
+    ASSERT_TRUE(now.has_value());
+    EXPECT_TRUE(*now == oldDict || *now == newDict);
+    const auto& last = world.trace().records().back();
+    EXPECT_EQ(last.op, "writeToFile:atomically:");
+    EXPECT_EQ(last.args.at("ok"), false);
+    EXPECT_EQ(last.args.at("error"), "ENOSPC");
+  }
+  EXPECT_EQ(failed, 7u);
+}
+
+}  // namespace
