@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/timer_log.h"
 #include "host/trace.h"
 #include "sim/package.h"
 #include "sim/scenario/scenario.h"
@@ -21,8 +22,9 @@ struct RunOptions {
 
 struct RunResult {
   std::vector<host::TraceRecord> trace;
-  std::vector<std::string> failures;  // "FILE:LINE: expected ...; got ...", in file order
-  std::string error;                  // why the run could not go on: "FILE:LINE: ..."
+  std::vector<host::TimerRecord> timers;  // kept out of the trace; see host::withTimerRecords
+  std::vector<std::string> failures;      // "FILE:LINE: expected ...; got ...", in file order
+  std::string error;                      // why the run could not go on: "FILE:LINE: ..."
   int expectations = 0;
   int passed = 0;
   int exitStatus = 0;  // 0: every expectation held; 1: one failed; 2: bad input or a fault
