@@ -10,6 +10,9 @@
 
 #include "cli/bundled_scenario.h"
 #include "cli/package_hook.h"
+#include "sim/report/chrome_trace.h"
+#include "sim/report/run_report.h"
+#include "sim/report/timeline_svg.h"
 #include "sim/scenario/runner.h"
 #include "sim/scenario/scenario.h"
 
@@ -29,13 +32,24 @@ int run(int argc, char** argv) {
   app.add_option(
       "scenario", scenarioPath,
       "Scenario file (see docs/scenarios.md); without one, the bundled default.scn runs");
-  app.add_option("--trace", format, "Trace format: text (default) or jsonl")
-      ->check(CLI::IsMember({"text", "jsonl"}));
+  app.add_option("--trace", format,
+                 "Trace format: text (default), jsonl, or chrome (Trace Event JSON for "
+                 "chrome://tracing and Perfetto)")
+      ->check(CLI::IsMember({"text", "jsonl", "chrome"}));
   app.add_flag("--quiet", quiet, "Print no trace on standard output");
   app.add_option("--root", root,
                  "Device root folder, kept after the run; must be empty or absent "
                  "(default: a temporary folder, removed at exit)");
   app.add_option("--out", out, "Write the trace to this file instead of standard output");
+  // Views of the run's timing (sim/report, docs/timeline.md).
+  bool timers = false;
+  std::string timelinePath, from, to;
+  app.add_flag("--timers", timers,
+               "Add the plug-ins' timers to the text or jsonl trace (timer.scheduled, "
+               "timer.fired, timer.cancelled)");
+  app.add_option("--timeline", timelinePath, "Draw the run as an SVG picture into this file");
+  app.add_option("--from", from, "Timeline and chrome trace start at this time (default 0)");
+  app.add_option("--to", to, "Timeline and chrome trace end at this time (default: the run's end)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -72,7 +86,26 @@ int run(int argc, char** argv) {
       sim::scenario::runScenario(scenario, makePackage(), {.root = root});
 
   // The trace is written even when the run stopped early: it shows how far it got.
-  const std::string trace = format == "jsonl" ? result.traceJsonLines() : result.traceText();
+  std::string problem;
+  const auto window = sim::report::parseWindow(from, to, problem);
+  if (!window) {
+    std::cerr << problem << "\n";
+    return 2;
+  }
+  const auto timeline =
+      sim::report::buildTimeline(sim::report::reportInput(scenario, result), *window);
+  const std::string trace = format == "chrome"
+                                ? sim::report::renderChromeTrace(timeline)
+                                : sim::report::traceOutput(result, format == "jsonl", timers);
+  if (!timelinePath.empty()) {
+    std::ofstream file(timelinePath, std::ios::binary | std::ios::trunc);
+    file << sim::report::renderTimelineSvg(timeline);
+    file.close();
+    if (!file) {
+      std::cerr << timelinePath << ": cannot write the timeline\n";
+      return 2;
+    }
+  }
   if (!out.empty()) {
     std::ofstream file(out, std::ios::binary | std::ios::trunc);
     file << trace;
