@@ -36,9 +36,12 @@ std::string timerText(const TimerRecord& t) {
 const std::map<std::string, std::string>& actionNames() {
   static const std::map<std::string, std::string> names = {
       {"_menuButtonDown:", "home"},
+      {"_menuButtonUp:", "home"},
       {"handleMenuDoubleTap", "app switcher"},
       {"lockButtonDown:", "lock"},
       {"_lockButtonDown:fromSource:", "lock"},
+      {"lockButtonUp:", "lock"},
+      {"_lockButtonUp:fromSource:", "lock"},
       {"_handleReachabilityActivated", "reachability"},
       {"activatePluginForEvent:eventSource:context:", "assistant"},
       {"dismissAssistantViewIfNecessary:", "dismiss assistant"},
@@ -122,7 +125,8 @@ class Builder {
     lanes_.get("inputs", "scenario lines", kInputs);
     lanes_.get("sensor", "touches", kSensor);
     lanes_.get("detection", "detection / matching", kSensor);
-    lanes_.get("gestures", "gestures & actions", kTactora);
+    lanes_.get("gestures", "gestures → action", kTactora);
+    lanes_.get("actions", "calls into SpringBoard", kTactora);
     for (const InputMark& m : in_.inputs) inputMark(m);
     timers();
     for (const TraceRecord& r : in_.trace) record(r);
@@ -168,7 +172,7 @@ class Builder {
       return push("detection", mark(r, "match", op.substr(7)));
     if (r.proc == "SpringBoard" && isPlugin(r) && actionNames().count(op)) {
       actions_.push_back(&r);
-      return push("gestures", mark(r, "action", actionNames().at(op)));
+      return push("actions", mark(r, "action", actionNames().at(op)));
     }
     if (op == "device.screenOn" || op == "device.screenOff") return screen(r);
     if (op == "device.locked" || op == "device.unlocked") return lock(r);
@@ -210,7 +214,10 @@ class Builder {
                     argText(r, "lightsScreen") == "true" ? "message" : "message (dark)");
     if (op == "device.started" || op == "device.imageLoaded") return;
     // Whatever has no lane of its own still shows, under its process.
-    push("other:" + r.proc, "other " + r.proc, r.proc == "SpringBoard" ? kSpringBoard : kSettings,
+    const char* group = r.proc == "SpringBoard"    ? kSpringBoard
+                        : r.proc == "mediaserverd" ? kVibration
+                                                   : kSettingsApp;
+    push("other:" + r.proc, "other calls & records", group,
          mark(r, isPlugin(r) ? "call" : "record", shortOp(r)));
   }
 
@@ -237,7 +244,12 @@ class Builder {
   }
 
   static std::string vibrationLabel(const TraceRecord& r) {
-    if (r.op == "notify_post") return "ask " + argText(r, "name");
+    if (r.op == "notify_post") {
+      const std::string name = argText(r, "name");
+      return "ask (" + name.substr(name.find_last_of('.') + 1) + ")";
+    }
+    if (r.op == "FigVibratorPlayVibrationWithDictionary") return "play";
+    if (r.op == "FigVibratorInitialize") return "init";
     return r.op;
   }
 

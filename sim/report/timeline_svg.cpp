@@ -134,7 +134,19 @@ std::string renderTimelineSvg(const Timeline& tl) {
           "<line x1=\"{}\" x2=\"{:.1f}\" y1=\"{:.1f}\" y2=\"{:.1f}\" class=\"rule\"/>\n",
           esc(lane.id), mid + 4, esc(lane.title), kGutter, right, y + kLaneH, y + kLaneH);
       double labelEnd = -1e9;  // where the last label drawn in this lane ends
-      for (const Item& it : lane.items) {
+      std::vector<const Item*> items;
+      for (const Item& it : lane.items) items.push_back(&it);
+      std::stable_sort(items.begin(), items.end(),
+                       [](const Item* a, const Item* b) { return a->start_ns < b->start_ns; });
+      for (size_t k = 0; k < items.size(); ++k) {
+        const Item& it = *items[k];
+        // A mark's label runs up to the next thing drawn after it in the lane.
+        double nextX = right + 4;
+        for (size_t j = k + 1; j < items.size(); ++j)
+          if (items[j]->start_ns > it.start_ns) {
+            nextX = std::min(nextX, std::clamp(x(items[j]->start_ns), kGutter, right) - 5);
+            break;
+          }
         const double x0 = std::clamp(x(it.start_ns), kGutter, right);
         const double x1 = std::clamp(x(it.end_ns), kGutter, right);
         const char* fill = fillOf(it);
@@ -160,10 +172,9 @@ std::string renderTimelineSvg(const Timeline& tl) {
         // A label goes beside a mark, inside a bar that holds it, and never over the one before.
         std::string text;
         const double lx = it.shape == Shape::Mark ? x0 + 6 : x0 + 3;
-        const double room = it.shape == Shape::Mark ? 1e9 : x1 - x0 - 4;
+        const double room = it.shape == Shape::Mark ? nextX - lx : x1 - x0 - 4;
         const double need = double(it.label.size()) * kCharW;
-        if (!it.label.empty() && lx > labelEnd + 4 && lx + need <= right + 4 &&
-            (need <= room || it.shape == Shape::Mark)) {
+        if (!it.label.empty() && lx > labelEnd + 4 && lx + need <= right + 4 && need <= room) {
           text =
               fmt::format("<text x=\"{:.1f}\" y=\"{:.1f}\" class=\"{}\">{}</text>", lx, mid + 4,
                           it.shape == Shape::Band && it.kind == "screenOff" ? "label inv" : "label",
@@ -193,7 +204,7 @@ std::string renderTimelineSvg(const Timeline& tl) {
     axis += fmt::format(
         "<line x1=\"{0:.1f}\" x2=\"{0:.1f}\" y1=\"{1}\" y2=\"{2:.1f}\" class=\"grid\"/>"
         "<text x=\"{0:.1f}\" y=\"{3}\" class=\"tick\">{4:g} s</text>\n",
-        tx, kAxisH - 6, y, kAxisH - 10, std::round(t * 1e6) / 1e6);
+        tx, kAxisH - 6, y, kAxisH - 10, std::round(t * 1e6) / 1e6 + 0.0);
   }
 
   // The legend, under the lanes, in columns.
