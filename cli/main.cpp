@@ -82,18 +82,20 @@ int run(int argc, char** argv) {
     return 2;
   }
 
-  const sim::scenario::RunResult result =
-      sim::scenario::runScenario(scenario, makePackage(), {.root = root});
-
-  // The trace is written even when the run stopped early: it shows how far it got.
   std::string problem;
   const auto window = sim::report::parseWindow(from, to, problem);
   if (!window) {
     std::cerr << problem << "\n";
     return 2;
   }
+  const sim::scenario::RunResult result =
+      sim::scenario::runScenario(scenario, makePackage(), {.root = root});
+
+  // The trace is written even when the run stopped early: it shows how far it got.
+  const bool drawn = format == "chrome" || !timelinePath.empty();
   const auto timeline =
-      sim::report::buildTimeline(sim::report::reportInput(scenario, result), *window);
+      drawn ? sim::report::buildTimeline(sim::report::reportInput(scenario, result), *window)
+            : sim::report::Timeline{};
   const std::string trace = format == "chrome"
                                 ? sim::report::renderChromeTrace(timeline)
                                 : sim::report::traceOutput(result, format == "jsonl", timers);
