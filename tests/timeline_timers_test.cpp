@@ -193,3 +193,34 @@ TEST(TimerTrace, AFiredTimerComesBeforeWhatItCaused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records at one place in the trace keep the order they happened in, whichever timer they belong
+// to: here the second timer is scheduled before the first is cancelled.
+TEST(TimerTrace, RecordsAtOnePlaceKeepTheOrderTheyHappenedIn) {
+  host::TimerLog log;
+  host::TimerRecord first;
+  first.selector = "first";
+  first.scheduled_ns = 0;
+  first.delay_ns = 5;
+  first.scheduledAtRecord = 0;
+  const uint64_t a = log.scheduled(first);
+  host::TimerRecord second = first;
+  second.selector = "second";
+  second.scheduled_ns = 1;
+  second.scheduledAtRecord = 1;
+  log.scheduled(second);
+  log.cancelled(a, 1, 1, "invalidate");
+  const std::vector<host::TraceRecord> trace = {{0, "P", "device", "device.a", {}},
+                                                {1, "P", "device", "device.b", {}}};
+  std::vector<std::string> got;
+  for (const auto& r : host::withTimerRecords(trace, log.records()))
+    got.push_back(r.op + (r.args.contains("selector") ? " " + host::compactText(r.args["selector"])
+                                                      : std::string()));
+  EXPECT_EQ(got,
+            (std::vector<std::string>{"timer.scheduled first", "device.a", "timer.scheduled second",
+                                      "timer.cancelled first", "device.b"}));
+}
+
+}  // namespace
