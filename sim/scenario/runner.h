@@ -22,12 +22,14 @@ struct RunOptions {
 
 struct RunResult {
   std::vector<host::TraceRecord> trace;
-  std::vector<host::TimerRecord> timers;  // kept out of the trace; see host::withTimerRecords
-  std::vector<std::string> failures;      // "FILE:LINE: expected ...; got ...", in file order
-  std::string error;                      // why the run could not go on: "FILE:LINE: ..."
+  std::vector<std::string> failures;  // "FILE:LINE: expected ...; got ...", in file order
+  std::string error;                  // why the run could not go on: "FILE:LINE: ..."
   int expectations = 0;
   int passed = 0;
   int exitStatus = 0;  // 0: every expectation held; 1: one failed; 2: bad input or a fault
+
+  // The timers the run scheduled, kept out of the trace (see host::withTimerRecords).
+  std::vector<host::TimerRecord> timers;
 
   // "12 expectations: 12 passed, 0 failed"
   std::string summary() const;
