@@ -13,6 +13,10 @@
 
 #include "cli/package_hook.h"
 #include "cli/scenario_source.h"
+#include "host/timer_log.h"
+#include "sim/report/chrome_trace.h"
+#include "sim/report/run_report.h"
+#include "sim/report/timeline_svg.h"
 #include "sim/scenario/report.h"
 #include "sim/scenario/runner.h"
 #include "sim/scenario/scenario.h"
@@ -33,6 +37,11 @@ struct Options {
   std::vector<std::string> hide;
   std::string junit;
   std::string expectTrace;
+  // Views of the run's timing (sim/report, docs/timeline.md).
+  bool timers = false;
+  std::string timeline;
+  std::string from;
+  std::string to;
 };
 
 bool writeFile(const std::string& path, const std::string& text) {
@@ -63,6 +72,21 @@ RunResult runOne(const cli::ScenarioSource& source, const Options& o) {
   return result;
 }
 
+// The run laid out on its time axis, for the picture and the Trace Event file. The scenario is
+// parsed again for its timeline lines; a scenario that does not parse ran nothing to draw.
+sim::report::Timeline drawnTimeline(const cli::ScenarioSource& source, const RunResult& result,
+                                    const sim::report::Window& window) {
+  sim::scenario::Scenario scenario;
+  if (source.error.empty()) {
+    try {
+      scenario = sim::scenario::parseScenario(source.text, source.name);
+    } catch (const sim::scenario::ParseError&) {
+      return {};
+    }
+  }
+  return sim::report::buildTimeline(sim::report::reportInput(scenario, result), window);
+}
+
 int run(int argc, char** argv) {
   CLI::App app{
       "Runs scenarios on a simulated iPhone with the Tactora plug-ins installed, prints the trace "
@@ -75,8 +99,10 @@ int run(int argc, char** argv) {
                  "Scenario files or folders (every *.scn inside, sorted); '-' reads standard "
                  "input; without one, the bundled default.scn runs (see docs/scenarios.md)");
   app.add_flag("--version", o.version, "Print the version and exit");
-  app.add_option("--trace", o.format, "Trace format: text (default) or jsonl")
-      ->check(CLI::IsMember({"text", "jsonl"}));
+  app.add_option("--trace", o.format,
+                 "Trace format: text (default), jsonl, or chrome (Trace Event JSON for "
+                 "chrome://tracing and Perfetto)")
+      ->check(CLI::IsMember({"text", "jsonl", "chrome"}));
   app.add_flag("--quiet", o.quiet, "Print no trace on standard output");
   app.add_option("--only", o.only,
                  "Show only records matching one of these comma-separated globs: on the op "
@@ -90,6 +116,13 @@ int run(int argc, char** argv) {
   app.add_option("--expect-trace", o.expectTrace,
                  "Compare the shown trace with this saved one (text or jsonl); a difference "
                  "fails the run");
+  app.add_flag("--timers", o.timers,
+               "Add the plug-ins' timers to the text or jsonl trace (timer.scheduled, "
+               "timer.fired, timer.cancelled)");
+  app.add_option("--timeline", o.timeline, "Draw the run as an SVG picture into this file");
+  app.add_option("--from", o.from, "Timeline and chrome trace start at this time (default 0)");
+  app.add_option("--to", o.to,
+                 "Timeline and chrome trace end at this time (default: the run's end)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -133,15 +166,35 @@ int run(int argc, char** argv) {
     std::cerr << "tactora-sim: --expect-trace takes one scenario\n";
     return 2;
   }
+  if (sources.size() > 1 && (!o.timeline.empty() || o.format == "chrome")) {
+    std::cerr << "tactora-sim: --timeline and --trace chrome take one scenario\n";
+    return 2;
+  }
+  std::string problem;
+  const auto window = sim::report::parseWindow(o.from, o.to, problem);
+  if (!window) {
+    std::cerr << problem << "\n";
+    return 2;
+  }
 
   std::vector<RunResult> results;
   std::string allTraces;
   int worst = 0;
   for (const auto& source : sources) {
     RunResult result = runOne(source, o);
-    const std::vector<host::TraceRecord> shown = filter.apply(result.trace);
+    const std::vector<host::TraceRecord> shown =
+        filter.apply(o.timers ? host::withTimerRecords(result.trace, result.timers) : result.trace);
     // The trace is written even when the run stopped early: it shows how far it got.
-    const std::string trace = traceOf(shown, o.format);
+    std::string trace;
+    if (o.format == "chrome" || !o.timeline.empty()) {
+      const sim::report::Timeline timeline = drawnTimeline(source, result, *window);
+      if (!o.timeline.empty() && !writeFile(o.timeline, sim::report::renderTimelineSvg(timeline))) {
+        std::cerr << o.timeline << ": cannot write the timeline\n";
+        return 2;
+      }
+      if (o.format == "chrome") trace = sim::report::renderChromeTrace(timeline);
+    }
+    if (o.format != "chrome") trace = traceOf(shown, o.format);
     if (!o.out.empty()) {
       allTraces += trace;
     } else if (!o.quiet) {

@@ -33,6 +33,7 @@ struct PerformRequest {
   Id target;
   Sel selector;
   Id object;
+  uint64_t record;  // its entry in the world's timer log
 };
 
 struct ProcessPlatform {
@@ -51,6 +52,60 @@ void sendWithObject(Id target, Sel s, Id object) {
     send<void()>(target, s);
   else
     send<void(Id)>(target, s, object);
+}
+
+// The image whose code a selector runs on a target: what the timer log names as its owner.
+std::string ownerOf(Id target, Sel s) {
+  const Method* m = target ? target->isa()->lookup(s) : nullptr;
+  const ImageInstance* owner = m && m->imp ? m->imp->owner() : nullptr;
+  return owner ? owner->name : std::string("device");
+}
+
+uint64_t logScheduled(Process& p, TimerKind kind, std::string by, std::string target,
+                      std::string selector, std::string site, int64_t due_ns) {
+  World& w = p.world();
+  TimerRecord r;
+  r.kind = kind;
+  r.proc = p.name();
+  r.by = std::move(by);
+  r.target = std::move(target);
+  r.selector = std::move(selector);
+  r.site = std::move(site);
+  r.scheduled_ns = w.now_ns();
+  // The run loop never runs an event before now (World::schedule), so neither is one due then.
+  r.delay_ns = std::max<int64_t>(0, due_ns - w.now_ns());
+  r.scheduledAtRecord = w.trace().records().size();
+  return w.timers().scheduled(std::move(r));
+}
+
+uint64_t logScheduled(Process& p, TimerKind kind, Id target, Sel s, int64_t due_ns) {
+  return logScheduled(p, kind, ownerOf(target, s), target ? compactText(target->describe()) : "",
+                      s ? s.name() : "", "", due_ns);
+}
+
+void logFired(World& w, uint64_t record) {
+  w.timers().fired(record, w.now_ns(), w.trace().records().size());
+}
+
+void logCancelled(World& w, uint64_t record, const char* by) {
+  w.timers().cancelled(record, w.now_ns(), w.trace().records().size(), by);
+}
+
+// "^function" for a block scheduled from `function`, and "file.cpp:LINE" for where.
+std::string blockLabel(const std::source_location& from) {
+  std::string f = from.function_name();
+  // "void ns::fn(args)" or "ns::fn(args)::<lambda()>": the last name before the argument list.
+  if (auto paren = f.find('('); paren != std::string::npos) f.resize(paren);
+  if (auto colons = f.rfind("::"); colons != std::string::npos) f.erase(0, colons + 2);
+  if (auto space = f.rfind(' '); space != std::string::npos) f.erase(0, space + 1);
+  return "^" + (f.empty() ? std::string("block") : f);
+}
+
+std::string blockSite(const std::source_location& from) {
+  std::string file = from.file_name();
+  // The file's own name only: the folder it was built in must not show in a run's records.
+  if (auto slash = file.find_last_of("/\\"); slash != std::string::npos) file.erase(0, slash + 1);
+  return file + ":" + std::to_string(from.line());
 }
 
 ProcessPlatform& platformOf(Process& p) {
@@ -81,23 +136,27 @@ void defineNSObject(Process& p) {
       "performSelector:withObject:afterDelay:", [&p](Id self, Sel, Sel s, Id object, double delay) {
         ProcessPlatform& pp = platformOf(p);
         auto fire = std::make_shared<uint64_t>(0);
-        *fire = p.world().schedule(
-            p, p.world().now_ns() + secondsToNs(delay), nullptr, [&p, self, s, object, fire] {
-              auto& list = platformOf(p).performs;
-              list.erase(std::remove_if(list.begin(), list.end(),
-                                        [&](const PerformRequest& r) { return r.event == *fire; }),
-                         list.end());
-              sendWithObject(self, s, object);
-            });
-        pp.performs.push_back(PerformRequest{*fire, self, s, object});
+        const int64_t due = p.world().now_ns() + secondsToNs(delay);
+        const uint64_t record = logScheduled(p, TimerKind::Perform, self, s, due);
+        *fire = p.world().schedule(p, due, nullptr, [&p, self, s, object, fire, record] {
+          auto& list = platformOf(p).performs;
+          list.erase(std::remove_if(list.begin(), list.end(),
+                                    [&](const PerformRequest& r) { return r.event == *fire; }),
+                     list.end());
+          logFired(p.world(), record);
+          sendWithObject(self, s, object);
+        });
+        pp.performs.push_back(PerformRequest{*fire, self, s, object, record});
       });
   defineMethod<void(Id, Sel, Id)>(
       meta, "cancelPreviousPerformRequestsWithTarget:selector:object:",
       [&p](Id, Sel, Id target, Sel s, Id object) {
         auto& list = platformOf(p).performs;
         for (const auto& r : list)
-          if (r.target == target && r.selector == s && r.object == object)
+          if (r.target == target && r.selector == s && r.object == object) {
             p.world().cancel(r.event);
+            logCancelled(p.world(), r.record, "cancelPreviousPerformRequests");
+          }
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const PerformRequest& r) {
                                     return r.target == target && r.selector == s &&
@@ -145,17 +204,22 @@ void defineTimer(Process& p) {
         timer->selector = s;
         timer->userInfo = userInfo;
         timer->valid = true;
+        const int64_t due = p.world().now_ns() + secondsToNs(interval);
+        timer->record = logScheduled(p, TimerKind::Timer, target, s, due);
         // The run loop fires a one-shot timer once and then invalidates it.
-        timer->event =
-            p.world().schedule(p, p.world().now_ns() + secondsToNs(interval), nullptr, [timer] {
-              timer->valid = false;
-              sendWithObject(timer->target, timer->selector, timer);
-            });
+        timer->event = p.world().schedule(p, due, nullptr, [&p, timer] {
+          timer->valid = false;
+          logFired(p.world(), timer->record);
+          sendWithObject(timer->target, timer->selector, timer);
+        });
         return timer;
       });
   defineMethod<void()>(t, "invalidate", [&p](Id self, Sel) {
     auto* timer = static_cast<TimerObject*>(self);
-    if (timer->valid) p.world().cancel(timer->event);
+    if (timer->valid) {
+      p.world().cancel(timer->event);
+      logCancelled(p.world(), timer->record, "invalidate");
+    }
     timer->valid = false;
   });
   defineMethod<bool()>(t, "isValid",
@@ -228,9 +292,16 @@ dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta_ns) {
   return dispatch_time_t(std::max<int64_t>(0, base + delta_ns));
 }
 
-void dispatch_after(dispatch_time_t when, DispatchQueue* /*queue*/, dispatch_block_t block) {
+void dispatch_after(dispatch_time_t when, DispatchQueue* /*queue*/, dispatch_block_t block,
+                    std::source_location from) {
   Process& p = currentProcess();
-  p.world().schedule(p, int64_t(when), currentContext().image, std::move(block));
+  const ImageInstance* image = currentContext().image;
+  const uint64_t record = logScheduled(p, TimerKind::Block, image ? image->name : "device", "",
+                                       blockLabel(from), blockSite(from), int64_t(when));
+  p.world().schedule(p, int64_t(when), image, [&p, record, block = std::move(block)] {
+    logFired(p.world(), record);
+    block();
+  });
 }
 
 namespace {

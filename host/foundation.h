@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ class TimerObject : public Object {
   Id target = nullptr;
   Sel selector;
   Id userInfo = nullptr;
+  uint64_t record = 0;  // its entry in the world's timer log
 };
 
 // libdispatch on the main queue.
@@ -61,7 +63,9 @@ struct DispatchQueue {};
 inline constexpr dispatch_time_t DISPATCH_TIME_NOW = 0;
 DispatchQueue* dispatch_get_main_queue();
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta_ns);
-void dispatch_after(dispatch_time_t when, DispatchQueue* queue, dispatch_block_t block);
+// The block is logged under the function that scheduled it (`from`, filled in by the compiler).
+void dispatch_after(dispatch_time_t when, DispatchQueue* queue, dispatch_block_t block,
+                    std::source_location from = std::source_location::current());
 
 // +[NSDictionary dictionaryWithContentsOfFile:]: the root dictionary, or nothing when the file is
 // absent, unreadable, malformed or not a dictionary.

@@ -14,6 +14,7 @@
 #include "host/device_info.h"
 #include "host/device_root.h"
 #include "host/image.h"
+#include "host/timer_log.h"
 #include "host/trace.h"
 
 namespace host {
@@ -51,6 +52,8 @@ class World {
   Trace& trace() { return trace_; }
   DarwinCenter& darwin() { return *darwin_; }
   PowerState& power() { return power_; }
+  // The timers, performs and blocks scheduled on the run loops, kept apart from the trace.
+  TimerLog& timers() { return timers_; }
 
   // Run-loop events. `owner` is the image whose code the event runs (null for platform/device).
   EventId schedule(Process& process, int64_t at_ns, const ImageInstance* owner,
@@ -93,6 +96,7 @@ class World {
   Trace trace_;
   std::unique_ptr<DarwinCenter> darwin_;
   PowerState power_;
+  TimerLog timers_;
   int64_t now_ns_ = 0;
   uint64_t seq_ = 0;
   std::map<Key, Event> queue_;

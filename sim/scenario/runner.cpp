@@ -249,9 +249,11 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     } catch (...) {
       // What happened up to the fault is kept: it shows how far the run got.
       result.trace = device.world().trace().records();
+      result.timers = device.world().timers().records();
       throw;
     }
     result.trace = device.world().trace().records();
+    result.timers = device.world().timers().records();
   } catch (const std::exception& e) {
     result.error = where(s, line) + e.what();
     result.exitStatus = 2;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/timer_log.h"
 #include "host/trace.h"
 #include "sim/package.h"
 #include "sim/scenario/scenario.h"
@@ -29,6 +30,9 @@ struct RunResult {
   int expectations = 0;
   int passed = 0;
   int exitStatus = 0;  // 0: every expectation held; 1: one failed; 2: bad input or a fault
+
+  // The timers the run scheduled, kept out of the trace (see host::withTimerRecords).
+  std::vector<host::TimerRecord> timers;
 
   // "12 expectations: 12 passed, 0 failed"
   std::string summary() const;

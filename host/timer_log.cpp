@@ -1,0 +1,108 @@
+#include "host/timer_log.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace host {
+
+const char* kindName(TimerKind k) {
+  switch (k) {
+    case TimerKind::Timer:
+      return "timer";
+    case TimerKind::Perform:
+      return "perform";
+    case TimerKind::Block:
+      return "block";
+  }
+  return "?";
+}
+
+const char* endName(TimerEnd e) {
+  switch (e) {
+    case TimerEnd::Pending:
+      return "pending";
+    case TimerEnd::Fired:
+      return "fired";
+    case TimerEnd::Cancelled:
+      return "cancelled";
+  }
+  return "?";
+}
+
+uint64_t TimerLog::scheduled(TimerRecord r) {
+  r.id = records_.size() + 1;
+  r.end = TimerEnd::Pending;
+  r.end_ns = -1;
+  r.scheduledSeq = ++seq_;
+  records_.push_back(std::move(r));
+  return records_.back().id;
+}
+
+namespace {
+TimerRecord& byId(std::vector<TimerRecord>& v, uint64_t id) {
+  if (id == 0 || id > v.size()) throw std::logic_error("no timer record " + std::to_string(id));
+  return v[id - 1];
+}
+}  // namespace
+
+void TimerLog::fired(uint64_t id, int64_t now_ns, size_t atRecord) {
+  TimerRecord& r = byId(records_, id);
+  r.end = TimerEnd::Fired;
+  r.end_ns = now_ns;
+  r.endAtRecord = atRecord;
+  r.endSeq = ++seq_;
+}
+
+void TimerLog::cancelled(uint64_t id, int64_t now_ns, size_t atRecord, std::string by) {
+  TimerRecord& r = byId(records_, id);
+  // Only a timer still waiting can be cancelled; a second cancel changes nothing.
+  if (r.end != TimerEnd::Pending) return;
+  r.end = TimerEnd::Cancelled;
+  r.end_ns = now_ns;
+  r.endAtRecord = atRecord;
+  r.endSeq = ++seq_;
+  r.cancelledBy = std::move(by);
+}
+
+std::vector<TraceRecord> withTimerRecords(const std::vector<TraceRecord>& trace,
+                                          const std::vector<TimerRecord>& timers) {
+  struct Insert {
+    size_t at;     // before trace record `at`
+    uint64_t seq;  // the order they happened in
+    TraceRecord record;
+  };
+  std::vector<Insert> inserts;
+  for (const TimerRecord& t : timers) {
+    Json a = Json::object();
+    a["id"] = t.id;
+    a["kind"] = kindName(t.kind);
+    if (!t.target.empty()) a["target"] = t.target;
+    a["selector"] = t.selector;
+    a["delay"] = Json::parse(formatSeconds(t.delay_ns));
+    if (!t.site.empty()) a["site"] = t.site;
+    inserts.push_back({t.scheduledAtRecord, t.scheduledSeq,
+                       TraceRecord{t.scheduled_ns, t.proc, t.by, "timer.scheduled", std::move(a)}});
+    if (t.end == TimerEnd::Pending) continue;
+    Json e = Json::object();
+    e["id"] = t.id;
+    e["selector"] = t.selector;
+    if (t.end == TimerEnd::Cancelled) e["by"] = t.cancelledBy;
+    inserts.push_back(
+        {t.endAtRecord, t.endSeq,
+         TraceRecord{t.end_ns, t.proc, t.by,
+                     t.end == TimerEnd::Fired ? "timer.fired" : "timer.cancelled", std::move(e)}});
+  }
+  std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
+    return a.at != b.at ? a.at < b.at : a.seq < b.seq;
+  });
+  std::vector<TraceRecord> out;
+  out.reserve(trace.size() + inserts.size());
+  size_t next = 0;
+  for (size_t i = 0; i <= trace.size(); ++i) {
+    while (next < inserts.size() && inserts[next].at == i) out.push_back(inserts[next++].record);
+    if (i < trace.size()) out.push_back(trace[i]);
+  }
+  return out;
+}
+
+}  // namespace host
