@@ -39,6 +39,7 @@ struct Options {
   std::string expectTrace;
   // Views of the run's timing (sim/report, docs/timeline.md).
   bool timers = false;
+  bool summary = false;
   std::string timeline;
   std::string from;
   std::string to;
@@ -119,6 +120,9 @@ int run(int argc, char** argv) {
   app.add_flag("--timers", o.timers,
                "Add the plug-ins' timers to the text or jsonl trace (timer.scheduled, "
                "timer.fired, timer.cancelled)");
+  app.add_flag("--summary", o.summary,
+               "List each gesture recognised, with its time, kind and the action it ran, on "
+               "standard error before the summary line");
   app.add_option("--timeline", o.timeline, "Draw the run as an SVG picture into this file");
   app.add_option("--from", o.from, "Timeline and chrome trace start at this time (default 0)");
   app.add_option("--to", o.to,
@@ -186,8 +190,10 @@ int run(int argc, char** argv) {
         filter.apply(o.timers ? host::withTimerRecords(result.trace, result.timers) : result.trace);
     // The trace is written even when the run stopped early: it shows how far it got.
     std::string trace;
-    if (o.format == "chrome" || !o.timeline.empty()) {
+    std::vector<std::string> gestures;
+    if (o.format == "chrome" || !o.timeline.empty() || o.summary) {
       const sim::report::Timeline timeline = drawnTimeline(source, result, *window);
+      if (o.summary) gestures = sim::report::gestureSummary(timeline);
       if (!o.timeline.empty() && !writeFile(o.timeline, sim::report::renderTimelineSvg(timeline))) {
         std::cerr << o.timeline << ": cannot write the timeline\n";
         return 2;
@@ -213,6 +219,10 @@ int run(int argc, char** argv) {
           result.failures.push_back(message);
           result.exitStatus = std::max(result.exitStatus, 1);
         }
+      }
+      if (o.summary) {
+        std::cerr << result.fileName << ": " << gestures.size() << " gestures\n";
+        for (const auto& line : gestures) std::cerr << "  " << line << "\n";
       }
       std::cerr << result.fileName << ": " << result.summary() << "\n";
     }

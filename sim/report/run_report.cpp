@@ -1,5 +1,7 @@
 #include "sim/report/run_report.h"
 
+#include <map>
+
 #include "sim/report/scenario_inputs.h"
 
 namespace sim::report {
@@ -20,6 +22,29 @@ std::string traceOutput(const scenario::RunResult& result, bool jsonLines, bool 
   for (const auto& r : host::withTimerRecords(result.trace, result.timers))
     out += (jsonLines ? host::toJsonLine(r) : host::toText(r)) + "\n";
   return out;
+}
+
+std::vector<std::string> gestureSummary(const Timeline& timeline) {
+  // The timeline's short names, as a list reads them.
+  static const std::map<std::string, std::string> kinds = {{"tap", "single tap"},
+                                                           {"double tap", "double tap"},
+                                                           {"hold", "hold"},
+                                                           {"tap + hold", "tap then hold"}};
+  const std::string arrow = " \u2192 ";
+  std::vector<std::string> lines;
+  for (const Lane& lane : timeline.lanes) {
+    if (lane.id != "gestures") continue;
+    for (const Item& it : lane.items) {
+      const size_t cut = it.label.find(arrow);
+      const std::string name = it.label.substr(0, cut);
+      const std::string action =
+          cut == std::string::npos ? "nothing" : it.label.substr(cut + arrow.size());
+      auto kind = kinds.find(name);
+      lines.push_back(host::formatSeconds(it.start_ns) + " " +
+                      (kind == kinds.end() ? name : kind->second) + ": " + action);
+    }
+  }
+  return lines;
 }
 
 std::optional<Window> parseWindow(const std::string& from, const std::string& to,

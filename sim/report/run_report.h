@@ -16,6 +16,10 @@ ReportInput reportInput(const scenario::Scenario& scenario, const scenario::RunR
 // The trace as text or JSON Lines, with the timers' records among it when `withTimers`.
 std::string traceOutput(const scenario::RunResult& result, bool jsonLines, bool withTimers);
 
+// The gestures the timeline recognised, one line each: time, kind and the action it ran
+// ("2.3 single tap: home"; "nothing" when the gesture ran no action).
+std::vector<std::string> gestureSummary(const Timeline& timeline);
+
 // `--from` / `--to` as scenario times ("1.5", "300ms"); empty words leave that end open. On a bad
 // time, nothing, with the reason in `problem`.
 std::optional<Window> parseWindow(const std::string& from, const std::string& to,
