@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "host/trace.h"
-#include "soak/scenario_writer.h"
+#include "sim/scenario/scenario_writer.h"
 
 namespace soak {
 namespace {
@@ -39,7 +39,7 @@ SoakReport runSoak(const SoakOptions& options, const sim::Package& package) {
       shown.runUntil_ns = result.failedAt_ns;
     }
     const Violation& v = *shownResult.violation;
-    f.scenario = writeScenario(
+    f.scenario = sim::scenario::writeScenario(
         shown, "Soak seed " + std::to_string(seed) + ": invariant " + v.invariant + " broken at " +
                    host::formatSeconds(shownResult.failedAt_ns) + "\n" + v.detail);
     report.failure = std::move(f);

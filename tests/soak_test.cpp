@@ -6,8 +6,8 @@
 
 #include "package/package.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_writer.h"
 #include "soak/generator.h"
-#include "soak/scenario_writer.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ TEST(SoakTest, EveryInvariantHoldsOverABoundedRun) {
 }
 
 TEST(SoakTest, ASeedAlwaysGivesTheSameStream) {
-  EXPECT_EQ(soak::writeScenario(soak::generateStream(77)),
-            soak::writeScenario(soak::generateStream(77)));
-  EXPECT_NE(soak::writeScenario(soak::generateStream(77)),
-            soak::writeScenario(soak::generateStream(78)));
+  EXPECT_EQ(sim::scenario::writeScenario(soak::generateStream(77)),
+            sim::scenario::writeScenario(soak::generateStream(77)));
+  EXPECT_NE(sim::scenario::writeScenario(soak::generateStream(77)),
+            sim::scenario::writeScenario(soak::generateStream(78)));
 }
 
 class SoakScenarioTest : public ::testing::TestWithParam<uint64_t> {};
@@ -41,7 +41,8 @@ class SoakScenarioTest : public ::testing::TestWithParam<uint64_t> {};
 TEST_P(SoakScenarioTest, TheWrittenScenarioReadsBackAsTheSameStream) {
   Scenario stream = soak::generateStream(GetParam());
   stream.runUntil_ns = stream.end_ns() + 123;
-  const std::string text = soak::writeScenario(stream, "seed " + std::to_string(GetParam()));
+  const std::string text =
+      sim::scenario::writeScenario(stream, "seed " + std::to_string(GetParam()));
   const Scenario back = sim::scenario::parseScenario(text, "soak.scn");
 
   const auto& d = stream.device;

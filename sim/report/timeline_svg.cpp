@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 
+#include "sim/scenario/report.h"
+
 namespace sim::report {
 
 namespace {
@@ -19,32 +21,7 @@ constexpr double kMinPlot = 900;   // a short run still gets room to read
 constexpr double kMaxPlot = 6000;  // an hour stays a picture a browser opens
 constexpr double kPxPerSecond = 160;
 
-std::string esc(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        // XML 1.0 has no place for other control characters.
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t')
-          out += ' ';
-        else
-          out += c;
-    }
-  }
-  return out;
-}
+std::string esc(const std::string& s) { return scenario::xmlEscaped(s); }
 
 struct Style {
   const char* fill;

@@ -2,8 +2,6 @@
 
 namespace sim::scenario {
 
-namespace {
-
 std::string xmlEscaped(const std::string& text) {
   std::string out;
   for (char c : text) {
@@ -23,7 +21,7 @@ std::string xmlEscaped(const std::string& text) {
       default:
         // XML 1.0 has no form at all for most control characters.
         if (static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') {
-          out += "?";
+          out += ' ';
         } else {
           out += c;
         }
@@ -31,6 +29,8 @@ std::string xmlEscaped(const std::string& text) {
   }
   return out;
 }
+
+namespace {
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;

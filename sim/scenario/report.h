@@ -10,6 +10,10 @@
 
 namespace sim::scenario {
 
+// Text made safe for XML content and attribute values: the markup characters as entities, and
+// the control characters XML 1.0 cannot hold as spaces.
+std::string xmlEscaped(const std::string& text);
+
 // One <testsuite> per scenario file, one <testcase> per file: a failure lists every failed
 // expectation, an error the reason the run could not go on.
 std::string junitXml(const std::vector<RunResult>& results);

@@ -1,4 +1,4 @@
-#include "soak/scenario_writer.h"
+#include "sim/scenario/scenario_writer.h"
 
 #include <charconv>
 #include <sstream>
@@ -7,11 +7,8 @@
 
 #include "host/trace.h"
 
-namespace soak {
+namespace sim::scenario {
 namespace {
-
-using sim::scenario::Action;
-using sim::scenario::ActionKind;
 
 // A word the parser reads back unchanged: quoted, with the escapes the language knows.
 std::string word(const std::string& w) {
@@ -60,7 +57,9 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-std::string action(const Action& a) {
+}  // namespace
+
+std::string actionLine(const Action& a) {
   switch (a.kind) {
     case ActionKind::FingerDown:
       return "finger down";
@@ -122,6 +121,8 @@ std::string action(const Action& a) {
   throw std::logic_error("unknown action");
 }
 
+namespace {
+
 const char* idiomWord(const std::optional<long>& idiom) {
   if (!idiom) return "none";
   return *idiom == 1 ? "pad" : "phone";
@@ -129,7 +130,7 @@ const char* idiomWord(const std::optional<long>& idiom) {
 
 }  // namespace
 
-std::string writeScenario(const sim::scenario::Scenario& s, const std::string& comment) {
+std::string writeScenario(const Scenario& s, const std::string& comment) {
   std::ostringstream out;
   std::istringstream lines(comment);
   for (std::string line; std::getline(lines, line);) out << "# " << line << "\n";
@@ -152,9 +153,9 @@ std::string writeScenario(const sim::scenario::Scenario& s, const std::string& c
   if (!s.installPackage) out << "no-package\n";
   out << "boot\n";
   for (const Action& a : s.timeline)
-    out << "at " << host::formatSeconds(a.t_ns) << " " << action(a) << "\n";
+    out << "at " << host::formatSeconds(a.t_ns) << " " << actionLine(a) << "\n";
   out << "run " << host::formatSeconds(s.end_ns()) << "\n";
   return out.str();
 }
 
-}  // namespace soak
+}  // namespace sim::scenario
