@@ -9,12 +9,12 @@
 #include <stdexcept>
 
 #include "sim/device.h"
+#include "sim/scenario/play.h"
 
 namespace soak {
 namespace {
 
 using sim::scenario::Action;
-using sim::scenario::ActionKind;
 
 // Where device roots go: memory when the system offers it, since every settings write syncs the
 // file to storage and a soak run writes thousands; TACTORA_SOAK_TMP chooses another folder.
@@ -47,82 +47,6 @@ class Root {
   std::filesystem::path path_;
 };
 
-void writeSettings(sim::Device& device, const std::string& bytes) {
-  if (!device.world().root().writeAtomically(sim::scenario::kSettingsPath, bytes))
-    throw std::runtime_error("cannot write the settings file");
-}
-
-// The same meaning as the scenario runner gives each timeline line.
-void perform(sim::Device& device, const Action& a) {
-  switch (a.kind) {
-    case ActionKind::FingerDown:
-      return device.fingerDown();
-    case ActionKind::FingerUp:
-      return device.fingerUp();
-    case ActionKind::FingerHeld:
-      return device.fingerHeld();
-    case ActionKind::Sensor:
-      return device.sensorEvent(a.number);
-    case ActionKind::HomeDown:
-      return device.homeButton(true);
-    case ActionKind::HomeUp:
-      return device.homeButton(false);
-    case ActionKind::HomePress:
-      device.homeButton(true);
-      device.runUntil(a.t_ns);
-      return device.homeButton(false);
-    case ActionKind::LockDown:
-      return device.lockButton(true);
-    case ActionKind::LockUp:
-      return device.lockButton(false);
-    case ActionKind::LockPress:
-      device.lockButton(true);
-      device.runUntil(a.t_ns);
-      return device.lockButton(false);
-    case ActionKind::ScreenOff:
-      return device.screenOff();
-    case ActionKind::ScreenOn:
-      return device.screenOn();
-    case ActionKind::Match:
-      return device.fingerprintMatch();
-    case ActionKind::Message:
-      return device.incomingMessage(a.flag);
-    case ActionKind::ControlCenter:
-      return device.controlCenterSwipe();
-    case ActionKind::AppState:
-      return device.appState(a.name, uint32_t(a.number));
-    case ActionKind::Launch:
-      return device.launchApp(a.name);
-    case ActionKind::Post:
-      return device.postDarwin(a.name);
-    case ActionKind::PaneSet:
-      return device.paneSet(a.name, a.value, a.notification);
-    case ActionKind::PaneTap:
-      return device.tapPaneRow(a.name);
-    case ActionKind::AlertDismiss:
-      return device.dismissAlert(a.number);
-    case ActionKind::SheetDismiss:
-      return device.dismissSheet();
-    case ActionKind::FileSet: {
-      host::PDict dict;
-      if (auto bytes = device.world().root().read(sim::scenario::kSettingsPath))
-        if (auto value = host::parsePlist(*bytes))
-          if (const host::PDict* d = value->dict()) dict = *d;
-      dict[a.name] = a.value;
-      writeSettings(device, host::toXmlPlist(host::PValue(std::move(dict))));
-      if (a.flag) device.postDarwin(sim::scenario::kSettingsChanged);
-      return;
-    }
-    case ActionKind::FileDelete:
-      device.world().root().remove(sim::scenario::kSettingsPath);
-      return;
-    case ActionKind::FileBytes:
-      return writeSettings(device, a.bytes);
-    case ActionKind::ExpectState:
-      return;  // a soak stream checks invariants, not expectations
-  }
-}
-
 }  // namespace
 
 StreamResult runStream(const sim::scenario::Scenario& stream, const sim::Package& package) {
@@ -152,7 +76,7 @@ StreamResult runStream(const sim::scenario::Scenario& stream, const sim::Package
     for (const Action& a : stream.timeline) {
       device.runUntil(a.t_ns);
       if (auto v = checker.step(Kind::Timers)) return fail(*v);
-      perform(device, a);
+      sim::scenario::playAction(device, a);
       ++result.eventsRun;
       if (auto v = checker.step(Kind::Input, &a)) return fail(*v);
     }

@@ -10,6 +10,7 @@
 #include "sim/scenario/expect.h"
 #include "sim/scenario/input_records.h"
 #include "sim/scenario/known_ops.h"
+#include "sim/scenario/play.h"
 #include "sim/scenario/root_lock.h"
 #include "sim/scenario/settings_keys.h"
 
@@ -56,86 +57,11 @@ class Runner {
       : s_(s), device_(device), result_(result), failures_(failures) {}
 
   void perform(const Action& a) {
-    switch (a.kind) {
-      case ActionKind::FingerDown:
-        return device_.fingerDown();
-      case ActionKind::FingerUp:
-        return device_.fingerUp();
-      case ActionKind::FingerHeld:
-        return device_.fingerHeld();
-      case ActionKind::Sensor:
-        return device_.sensorEvent(a.number);
-      case ActionKind::HomeDown:
-        return device_.homeButton(true);
-      case ActionKind::HomeUp:
-        return device_.homeButton(false);
-      case ActionKind::HomePress:
-        // The system handles the press before the release, as two lines at one time would.
-        device_.homeButton(true);
-        device_.runUntil(a.t_ns);
-        return device_.homeButton(false);
-      case ActionKind::LockDown:
-        return device_.lockButton(true);
-      case ActionKind::LockUp:
-        return device_.lockButton(false);
-      case ActionKind::LockPress:
-        device_.lockButton(true);
-        device_.runUntil(a.t_ns);
-        return device_.lockButton(false);
-      case ActionKind::ScreenOff:
-        return device_.screenOff();
-      case ActionKind::ScreenOn:
-        return device_.screenOn();
-      case ActionKind::Match:
-        return device_.fingerprintMatch();
-      case ActionKind::Message:
-        return device_.incomingMessage(a.flag);
-      case ActionKind::ControlCenter:
-        return device_.controlCenterSwipe();
-      case ActionKind::AppState:
-        return device_.appState(a.name, uint32_t(a.number));
-      case ActionKind::Launch:
-        return device_.launchApp(a.name);
-      case ActionKind::Post:
-        return device_.postDarwin(a.name);
-      case ActionKind::PaneSet:
-        return device_.paneSet(a.name, a.value, a.notification);
-      case ActionKind::PaneTap:
-        return device_.tapPaneRow(a.name);
-      case ActionKind::AlertDismiss:
-        return device_.dismissAlert(a.number);
-      case ActionKind::SheetDismiss:
-        return device_.dismissSheet();
-      case ActionKind::FileSet:
-        return fileSet(a);
-      case ActionKind::FileDelete:
-        device_.world().root().remove(kSettingsPath);
-        return;
-      case ActionKind::FileBytes:
-        return write(a.bytes);
-      case ActionKind::ExpectState:
-        return expectState(a);
-    }
+    if (a.kind == ActionKind::ExpectState) return expectState(a);
+    playAction(device_, a);
   }
 
  private:
-  void write(const std::string& bytes) {
-    if (!device_.world().root().writeAtomically(kSettingsPath, bytes))
-      throw RunError(std::string("cannot write the settings file ") + kSettingsPath);
-  }
-
-  // Like an editor that knows the format: keep whatever dictionary is there (a missing or
-  // unreadable file counts as an empty one), change one key, replace the file.
-  void fileSet(const Action& a) {
-    host::PDict dict;
-    if (auto bytes = device_.world().root().read(kSettingsPath))
-      if (auto value = host::parsePlist(*bytes))
-        if (const host::PDict* d = value->dict()) dict = *d;
-    dict[a.name] = a.value;
-    write(host::toXmlPlist(host::PValue(std::move(dict))));
-    if (a.flag) device_.postDarwin(kSettingsChanged);
-  }
-
   void expectState(const Action& a) {
     const host::Json state = device_.stateJson();
     std::string expected, got;
