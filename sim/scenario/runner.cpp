@@ -53,8 +53,8 @@ class Runner {
  public:
   using Failures = std::vector<std::pair<int, std::string>>;  // line, message
 
-  Runner(const Scenario& s, Device& device, RunResult& result, Failures& failures)
-      : s_(s), device_(device), result_(result), failures_(failures) {}
+  Runner(Device& device, RunResult& result, Failures& failures)
+      : device_(device), result_(result), failures_(failures) {}
 
   void perform(const Action& a) {
     if (a.kind == ActionKind::ExpectState) return expectState(a);
@@ -86,7 +86,6 @@ class Runner {
                                        host::compactText(state) + ")");
   }
 
-  const Scenario& s_;
   Device& device_;
   RunResult& result_;
   Failures& failures_;
@@ -161,7 +160,7 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     Device device(std::move(config), root);
     // Registered even without the package, so that `file` lines can install single images.
     for (const auto& image : package.images) device.registerImage(image);
-    Runner runner(s, device, result, failures);
+    Runner runner(device, result, failures);
     try {
       device.boot();
       for (const Action& a : s.timeline) {
