@@ -92,20 +92,16 @@ void logCancelled(World& w, uint64_t record, const char* by) {
 }
 
 // "^function" for a block scheduled from `function`, and "file.cpp:LINE" for where.
-std::string blockLabel(const std::source_location& from) {
-  std::string f = from.function_name();
-  // "void ns::fn(args)" or "ns::fn(args)::<lambda()>": the last name before the argument list.
-  if (auto paren = f.find('('); paren != std::string::npos) f.resize(paren);
-  if (auto colons = f.rfind("::"); colons != std::string::npos) f.erase(0, colons + 2);
-  if (auto space = f.rfind(' '); space != std::string::npos) f.erase(0, space + 1);
+std::string blockLabel(const char* function) {
+  std::string f = function ? function : "";
   return "^" + (f.empty() ? std::string("block") : f);
 }
 
-std::string blockSite(const std::source_location& from) {
-  std::string file = from.file_name();
+std::string blockSite(const char* fromFile, int line) {
+  std::string file = fromFile ? fromFile : "";
   // The file's own name only: the folder it was built in must not show in a run's records.
   if (auto slash = file.find_last_of("/\\"); slash != std::string::npos) file.erase(0, slash + 1);
-  return file + ":" + std::to_string(from.line());
+  return file + ":" + std::to_string(line);
 }
 
 ProcessPlatform& platformOf(Process& p) {
@@ -293,11 +289,12 @@ dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta_ns) {
 }
 
 void dispatch_after(dispatch_time_t when, DispatchQueue* /*queue*/, dispatch_block_t block,
-                    std::source_location from) {
+                    const char* fromFunction, const char* fromFile, int fromLine) {
   Process& p = currentProcess();
   const ImageInstance* image = currentContext().image;
-  const uint64_t record = logScheduled(p, TimerKind::Block, image ? image->name : "device", "",
-                                       blockLabel(from), blockSite(from), int64_t(when));
+  const uint64_t record =
+      logScheduled(p, TimerKind::Block, image ? image->name : "device", "",
+                   blockLabel(fromFunction), blockSite(fromFile, fromLine), int64_t(when));
   p.world().schedule(p, int64_t(when), image, [&p, record, block = std::move(block)] {
     logFired(p.world(), record);
     block();

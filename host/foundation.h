@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -63,9 +62,11 @@ struct DispatchQueue {};
 inline constexpr dispatch_time_t DISPATCH_TIME_NOW = 0;
 DispatchQueue* dispatch_get_main_queue();
 dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta_ns);
-// The block is logged under the function that scheduled it (`from`, filled in by the compiler).
+// The block is logged under the function that scheduled it and where, filled in by the compiler
+// (the builtins both g++ and clang have; clang's std::source_location needs a newer libstdc++).
 void dispatch_after(dispatch_time_t when, DispatchQueue* queue, dispatch_block_t block,
-                    std::source_location from = std::source_location::current());
+                    const char* fromFunction = __builtin_FUNCTION(),
+                    const char* fromFile = __builtin_FILE(), int fromLine = __builtin_LINE());
 
 // +[NSDictionary dictionaryWithContentsOfFile:]: the root dictionary, or nothing when the file is
 // absent, unreadable, malformed or not a dictionary.
