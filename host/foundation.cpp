@@ -31,7 +31,7 @@ namespace {
 struct PerformRequest {
   uint64_t event;
   Id target;
-  Sel selector;
+  Sel selector = nullptr;
   Id object;
   uint64_t record;  // its entry in the world's timer log
 };
@@ -80,7 +80,7 @@ uint64_t logScheduled(Process& p, TimerKind kind, std::string by, std::string ta
 
 uint64_t logScheduled(Process& p, TimerKind kind, Id target, Sel s, int64_t due_ns) {
   return logScheduled(p, kind, ownerOf(target, s), target ? compactText(target->describe()) : "",
-                      s ? s.name() : "", "", due_ns);
+                      selName(s), "", due_ns);
 }
 
 void logFired(World& w, uint64_t record) {

@@ -50,7 +50,7 @@ class TimerObject : public Object {
   bool valid = false;
   double interval_s = 0;
   Id target = nullptr;
-  Sel selector;
+  Sel selector = nullptr;
   Id userInfo = nullptr;
   uint64_t record = 0;  // its entry in the world's timer log
 };

@@ -1,20 +1,24 @@
 // Method implementations: type-erased callables that remember their C++ signature, so that a call
-// or a replacement with a different signature fails loudly instead of corrupting memory.
+// or a replacement with a different signature fails loudly instead of corrupting memory. The
+// device's own methods are closures; a plug-in's are plain functions registered with `ios::imp`.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <typeinfo>
 
 #include "host/sel.h"
 
 namespace host {
 
-class Object;
-using Id = Object*;
+using Object = ios::objc_object;
+using Class = ios::objc_class;
+using Id = ios::id;
 struct ImageInstance;
+struct CallOrigin;
 
 // Raised when a call or a replacement does not match the method's C++ signature.
 class SignatureMismatch : public std::logic_error {
@@ -27,19 +31,32 @@ class ImpBase {
   ImpBase(const std::type_info& signature, const ImageInstance* owner, bool traced)
       : signature_(signature), owner_(owner), traced_(traced) {}
   virtual ~ImpBase() = default;
-  // The method's signature without receiver and selector, as a function type: void(Id, int64_t).
+  // The method's signature without receiver and selector, as a function type: void(Id, long).
   const std::type_info& signature() const { return signature_; }
   // The image whose code this is; null for the platform's and the device's own methods.
   const ImageInstance* owner() const { return owner_; }
   // A plug-in's call of a traced implementation is written into the trace: the device marks
   // the methods whose calls have an effect (a press, a sleep), not its queries.
   bool traced() const { return traced_; }
+  // The plain function behind a plug-in's implementation; null for the device's closures.
+  virtual ios::IMP address() const { return nullptr; }
+
+  // Calls with the arguments packed as std::tuple<A...> at `args`; stores the result at `result`
+  // (null for void). The caller has checked the signature.
+  virtual void invokePacked(Id self, Sel cmd, void* args, void* result) const = 0;
+  // Writes a plug-in's call of this method into the trace, its arguments packed as above.
+  virtual void recordPacked(const CallOrigin& origin, Id self, Sel cmd, void* args) const;
 
  private:
   const std::type_info& signature_;
   const ImageInstance* owner_;
   bool traced_;
 };
+
+// Records a traced call; defined with the trace (trace_hook.h), declared here so that the
+// implementations below can be instantiated without it.
+template <class... A>
+void recordPluginCallPacked(const CallOrigin& origin, Id self, Sel cmd, std::tuple<A...>& args);
 
 template <class Sig>
 class TypedImp;
@@ -52,8 +69,36 @@ class TypedImp<R(A...)> final : public ImpBase {
       : ImpBase(typeid(R(A...)), owner, traced), fn_(std::move(fn)) {}
   R call(Id self, Sel cmd, A... args) const { return fn_(self, cmd, args...); }
 
+  void invokePacked(Id self, Sel cmd, void* args, void* result) const override {
+    auto& packed = *static_cast<std::tuple<A...>*>(args);
+    if constexpr (std::is_void_v<R>) {
+      std::apply([&](A&... a) { fn_(self, cmd, a...); }, packed);
+    } else {
+      *static_cast<R*>(result) = std::apply([&](A&... a) { return fn_(self, cmd, a...); }, packed);
+    }
+  }
+  void recordPacked(const CallOrigin& origin, Id self, Sel cmd, void* args) const override {
+    recordPluginCallPacked(origin, self, cmd, *static_cast<std::tuple<A...>*>(args));
+  }
+
  private:
   Fn fn_;
+};
+
+// A plug-in's implementation: a plain function and the invoker made for its signature.
+class FnImp final : public ImpBase {
+ public:
+  FnImp(const std::type_info& signature, const ImageInstance* owner, ios::IMP fn,
+        ios::detail::Invoker invoke)
+      : ImpBase(signature, owner, false), fn_(fn), invoke_(invoke) {}
+  ios::IMP address() const override { return fn_; }
+  void invokePacked(Id self, Sel cmd, void* args, void* result) const override {
+    invoke_(fn_, self, cmd, args, result);
+  }
+
+ private:
+  ios::IMP fn_;
+  ios::detail::Invoker invoke_;
 };
 
 using Imp = std::shared_ptr<const ImpBase>;

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 #include "host/context.h"
@@ -21,50 +22,29 @@ class UnrecognizedSelector : public std::logic_error {
 
 [[noreturn]] void throwMismatch(const ImpBase& imp, const std::type_info& wanted, Sel sel);
 
-namespace detail {
+// Calls an implementation with the receiver, the selector and the arguments packed as
+// std::tuple<A...>, after checking that it has `signature`; switches the running image to the
+// implementation's owner for the length of the call and writes a plug-in's call of a traced
+// method into the trace. `passedOn` marks a call made through a replaced method's slot.
+void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd,
+               const std::type_info& signature, void* args, void* result);
 
-// Whose code made the call that runs now: null for the device's own code, else the plug-in image.
-// A replaced method passes its call on through its slot; the slot's record names this caller, so
-// that a press the device made and passed on reads apart from the plug-in's own press.
-inline const ImageInstance*& callerOfRunningCall() {
-  static const ImageInstance* caller = nullptr;
-  return caller;
-}
-
-class CallerScope {
- public:
-  explicit CallerScope(const ImageInstance* caller) : saved_(callerOfRunningCall()) {
-    callerOfRunningCall() = caller;
-  }
-  ~CallerScope() { callerOfRunningCall() = saved_; }
-  CallerScope(const CallerScope&) = delete;
-  CallerScope& operator=(const CallerScope&) = delete;
-
- private:
-  const ImageInstance* saved_;
-};
-
-}  // namespace detail
-
-// Calls an implementation with the receiver and selector, switching the running image to the
-// implementation's owner for the length of the call. An empty implementation answers zero.
-// `passedOn` marks a call made through a replaced method's slot.
+// The typed form of invokeImp; an empty implementation answers zero.
 template <class R, class... A>
 R callImp(const Imp& imp, bool passedOn, Id self, Sel cmd, A... args) {
   if (!imp) return R();
-  if (imp->signature() != typeid(R(A...))) throwMismatch(*imp, typeid(R(A...)), cmd);
-  const auto& typed = static_cast<const TypedImp<R(A...)>&>(*imp);
-  ExecContext& ctx = currentContext();
-  if (ctx.image && imp->traced()) {
-    // Passed on: the call came from whoever called the replacement that runs now.
-    const CallOrigin origin =
-        passedOn ? CallOrigin{true, detail::callerOfRunningCall()} : CallOrigin{};
-    recordPluginCall(origin, self, cmd, args...);
+  std::tuple<A...> packed{args...};
+  if constexpr (std::is_void_v<R>) {
+    invokeImp(*imp, passedOn, self, cmd, typeid(R(A...)), &packed, nullptr);
+  } else {
+    R result{};
+    invokeImp(*imp, passedOn, self, cmd, typeid(R(A...)), &packed, &result);
+    return result;
   }
-  detail::CallerScope caller(ctx.image);
-  ContextScope scope(ctx.process, imp->owner());
-  return typed.call(self, cmd, args...);
 }
+
+// The method `self` answers `cmd` with; throws UnrecognizedSelector when it answers none.
+const Method& methodFor(Id self, Sel cmd);
 
 template <class Sig>
 struct Sender;
@@ -73,13 +53,7 @@ template <class R, class... A>
 struct Sender<R(A...)> {
   static R send(Id self, Sel cmd, A... args) {
     if (!self) return R();
-    const Method* m = self->isa()->lookup(cmd);
-    if (!m) {
-      const Class* c = self->isa();
-      throw UnrecognizedSelector(std::string(c->isMetaclass() ? "+[" : "-[") +
-                                 c->instanceClass()->name() + " " + cmd.name() + "]");
-    }
-    return callImp<R, A...>(m->imp, false, self, cmd, args...);
+    return callImp<R, A...>(methodFor(self, cmd).imp, false, self, cmd, args...);
   }
 };
 

@@ -17,32 +17,52 @@ std::string demangle(const std::type_info& t) {
   return out;
 }
 
-Json Object::describe() const { return isa_ ? Json(isa_->name()) : Json(nullptr); }
+void ImpBase::recordPacked(const CallOrigin&, Id, Sel, void*) const {}
 
-Class::Class(Runtime& rt, std::string name, Class* superclass, Class* isa, bool isMeta)
-    : Object(isa), rt_(rt), name_(std::move(name)), super_(superclass), isMeta_(isMeta) {}
+}  // namespace host
 
-Json Class::describe() const { return Json(instanceClass()->name()); }
+namespace ios {
 
-const Method* Class::ownMethod(Sel sel) const {
-  auto it = methods_.find(sel.index());
+host::Json objc_object::describe() const {
+  return isa_ ? host::Json(isa_->name()) : host::Json(nullptr);
+}
+
+objc_class::objc_class(Runtime& rt, std::string name, Class* superclass, Class* isa, bool isMeta)
+    : objc_object(isa), rt_(rt), name_(std::move(name)), super_(superclass), isMeta_(isMeta) {}
+
+}  // namespace ios
+
+namespace host {
+
+}  // namespace host
+
+namespace ios {
+
+using host::Json;
+using host::Method;
+using host::Imp;
+
+Json objc_class::describe() const { return Json(instanceClass()->name()); }
+
+const Method* objc_class::ownMethod(Sel sel) const {
+  auto it = methods_.find(sel->index);
   return it == methods_.end() ? nullptr : &it->second;
 }
 
-const Method* Class::lookup(Sel sel) const {
+const Method* objc_class::lookup(Sel sel) const {
   if (cacheGeneration_ != rt_.generation()) {
     cache_.clear();
     cacheGeneration_ = rt_.generation();
   }
-  if (auto it = cache_.find(sel.index()); it != cache_.end()) return it->second;
+  if (auto it = cache_.find(sel->index); it != cache_.end()) return it->second;
   const Method* found = nullptr;
   for (const Class* c = this; c && !found; c = c->super_) found = c->ownMethod(sel);
-  cache_.emplace(sel.index(), found);
+  cache_.emplace(sel->index, found);
   return found;
 }
 
-Method& Class::setOwnMethod(Sel sel, Imp imp, std::string types) {
-  Method& m = methods_[sel.index()];
+Method& objc_class::setOwnMethod(Sel sel, Imp imp, std::string types) {
+  Method& m = methods_[sel->index];
   m.sel = sel;
   m.imp = std::move(imp);
   m.types = std::move(types);
@@ -50,43 +70,43 @@ Method& Class::setOwnMethod(Sel sel, Imp imp, std::string types) {
   return m;
 }
 
-bool Class::isSubclassOf(const Class* other) const {
+bool objc_class::isSubclassOf(const Class* other) const {
   for (const Class* c = this; c; c = c->super_)
     if (c == other) return true;
   return false;
 }
 
-const Class::Factory* Class::factory() const {
+const objc_class::Factory* objc_class::factory() const {
   for (const Class* c = this; c; c = c->super_)
     if (c->factory_) return &c->factory_;
   return nullptr;
 }
 
-Ivar Class::addIvarImpl(std::string name, const std::type_info& type,
-                        std::function<std::any()> def) {
+Ivar objc_class::addIvarImpl(std::string name, const std::type_info& type, const char* encoding,
+                        std::function<std::any()> def, void* (*address)(std::any&)) {
   if (findIvar(name)) throw std::logic_error("instance variable " + name + " defined twice");
-  ivars_.push_back(
-      std::make_unique<IvarDef>(IvarDef{std::move(name), &type, ivarCount(), std::move(def)}));
+  ivars_.push_back(std::make_unique<objc_ivar>(
+      objc_ivar{std::move(name), &type, encoding, ivarCount(), std::move(def), address}));
   return ivars_.back().get();
 }
 
-Ivar Class::findIvar(const std::string& name) const {
+Ivar objc_class::findIvar(const std::string& name) const {
   for (const Class* c = this; c; c = c->super_)
     for (const auto& iv : c->ivars_)
       if (iv->name == name) return iv.get();
   return nullptr;
 }
 
-size_t Class::ivarCount() const {
+size_t objc_class::ivarCount() const {
   size_t n = 0;
   for (const Class* c = this; c; c = c->super_) n += c->ivars_.size();
   return n;
 }
 
-void Class::collectIvarDefaults(std::vector<std::any>& out) const {
+void objc_class::collectIvarDefaults(std::vector<std::any>& out) const {
   out.resize(ivarCount());
   for (const Class* c = this; c; c = c->super_)
     for (const auto& iv : c->ivars_) out[iv->index] = iv->makeDefault();
 }
 
-}  // namespace host
+}  // namespace ios

@@ -15,17 +15,28 @@
 #include "host/imp.h"
 #include "host/trace.h"
 
+#include <ios/encoding.h>
+
 namespace host {
-
-class Class;
 class Runtime;
+struct Method;
+}  // namespace host
 
-class Object {
- public:
-  explicit Object(Class* isa) : isa_(isa) {}
-  virtual ~Object() = default;
-  Object(const Object&) = delete;
-  Object& operator=(const Object&) = delete;
+// The engine completes the contract's opaque object types: an object of the simulated runtime
+// is an objc_object, a class an objc_class, so that an `id` a plug-in holds is the engine's own
+// pointer and no conversion stands between them.
+namespace ios {
+
+struct objc_object {
+  using Object = objc_object;  // the engine's name for it, so that subclasses say Object::Object
+  using Class = host::Class;
+  using Json = host::Json;
+  using Runtime = host::Runtime;
+
+  explicit objc_object(Class* isa) : isa_(isa) {}
+  virtual ~objc_object() = default;
+  objc_object(const objc_object&) = delete;
+  objc_object& operator=(const objc_object&) = delete;
 
   Class* isa() const { return isa_; }
   // How the object appears in the trace; by default its class name.
@@ -40,31 +51,43 @@ class Object {
   std::vector<std::any>& ivarStorage() { return ivars_; }
 
  private:
-  friend class Runtime;
+  friend class host::Runtime;
   Class* isa_;
   int retainCount_ = 1;
   std::vector<std::any> ivars_;
 };
 
+}  // namespace ios
+
+namespace host {
+
 struct Method {
-  Sel sel;
+  Sel sel = nullptr;
   Imp imp;
   std::string types;  // type encoding, exactly as given to class_addMethod (empty for built-ins)
 };
 
-struct IvarDef {
+}  // namespace host
+
+namespace ios {
+
+struct objc_ivar {
   std::string name;
   const std::type_info* type;
-  size_t index;  // position in the object's ivar storage
+  std::string encoding;  // as @encode writes it
+  size_t index;          // position in the object's ivar storage
   std::function<std::any()> makeDefault;
+  void* (*address)(std::any& value);  // the value inside its storage
 };
-using Ivar = const IvarDef*;
 
-class Class : public Object {
- public:
-  using Factory = std::function<std::unique_ptr<Object>(Class*)>;
+struct objc_class : objc_object {
+  using Factory = std::function<std::unique_ptr<host::Object>(Class*)>;
+  using Method = host::Method;
+  using Sel = host::Sel;
+  using Imp = host::Imp;
+  using Ivar = ios::Ivar;
 
-  Class(Runtime& rt, std::string name, Class* superclass, Class* isa, bool isMeta);
+  objc_class(Runtime& rt, std::string name, Class* superclass, Class* isa, bool isMeta);
 
   const std::string& name() const { return name_; }
   Class* superclass() const { return super_; }
@@ -85,7 +108,9 @@ class Class : public Object {
 
   template <class T>
   Ivar addIvar(std::string name) {
-    return addIvarImpl(std::move(name), typeid(T), [] { return std::any(T{}); });
+    return addIvarImpl(std::move(name), typeid(T), ios::typeEncoding<T>(),
+                       [] { return std::any(T{}); },
+                       [](std::any& v) -> void* { return std::any_cast<T>(&v); });
   }
   Ivar findIvar(const std::string& name) const;
   size_t ivarCount() const;
@@ -94,8 +119,9 @@ class Class : public Object {
   Json describe() const override;
 
  private:
-  friend class Runtime;
-  Ivar addIvarImpl(std::string name, const std::type_info& type, std::function<std::any()> def);
+  friend host::Runtime;
+  Ivar addIvarImpl(std::string name, const std::type_info& type, const char* encoding,
+                   std::function<std::any()> def, void* (*address)(std::any&));
 
   Runtime& rt_;
   std::string name_;
@@ -106,17 +132,16 @@ class Class : public Object {
   std::unordered_map<uint32_t, Method> methods_;
   mutable std::unordered_map<uint32_t, const Method*> cache_;
   mutable uint64_t cacheGeneration_ = 0;
-  std::vector<std::unique_ptr<IvarDef>> ivars_;
+  std::vector<std::unique_ptr<objc_ivar>> ivars_;
 };
 
-// The value of an instance variable, type-checked against its declaration.
-template <class T>
-T& ivarRef(Id obj, Ivar ivar) {
-  if (!obj || !ivar) throw std::logic_error("instance variable of nothing");
-  if (*ivar->type != typeid(T))
-    throw SignatureMismatch("instance variable " + ivar->name + " is " + demangle(*ivar->type) +
-                            ", not " + demangle(typeid(T)));
-  return *std::any_cast<T>(&obj->ivarStorage().at(ivar->index));
-}
+}  // namespace ios
+
+namespace host {
+
+using IvarDef = ios::objc_ivar;
+using Ivar = ios::Ivar;
+
+using ios::ivarRef;
 
 }  // namespace host

@@ -56,21 +56,17 @@ Id Runtime::createInstance(Class* cls) {
 }
 
 void throwMismatch(const ImpBase& imp, const std::type_info& wanted, Sel sel) {
-  throw SignatureMismatch(sel.name() + " is " + demangle(imp.signature()) + ", called as " +
+  throw SignatureMismatch(selName(sel) + " is " + demangle(imp.signature()) + ", called as " +
                           demangle(wanted));
 }
 
 Class* objc_getClass(std::string_view name) { return currentProcess().runtime().getClass(name); }
 
-Class* object_getClass(Id obj) { return obj ? obj->isa() : nullptr; }
-
-const char* class_getName(Class* cls) { return cls ? cls->name().c_str() : "nil"; }
-
 static Json hookArgs(Class* cls, Sel sel, const char* kind) {
   Json a = Json::object();
   a["class"] = cls ? Json(cls->instanceClass()->name()) : Json(nullptr);
   a["meta"] = cls ? cls->isMetaclass() : false;
-  a["selector"] = sel.name();
+  a["selector"] = selName(sel);
   a["kind"] = kind;
   return a;
 }
@@ -92,26 +88,13 @@ void MSHookMessageEx(Class* cls, Sel sel, Imp replacement, Imp* slot) {
   const Method* existing = cls->lookup(sel);
   if (existing && existing->imp && replacement &&
       existing->imp->signature() != replacement->signature())
-    throw SignatureMismatch("replacement of " + sel.name() + " is " +
+    throw SignatureMismatch("replacement of " + selName(sel) + " is " +
                             demangle(replacement->signature()) + ", the method is " +
                             demangle(existing->imp->signature()));
   Imp previous = existing ? existing->imp : Imp();
   std::string types = existing ? existing->types : std::string();
   cls->setOwnMethod(sel, std::move(replacement), std::move(types));
   if (slot) *slot = std::move(previous);
-}
-
-Ivar class_getInstanceVariable(Class* cls, const char* name) {
-  return cls && name ? cls->findIvar(name) : nullptr;
-}
-
-Class* objc_allocateClassPair(Class* superclass, const char* name, size_t /*extraBytes*/) {
-  if (!name) return nullptr;
-  return currentProcess().runtime().allocateClass(name, superclass);
-}
-
-void objc_registerClassPair(Class* cls) {
-  if (cls) cls->runtime().registerClass(cls);
 }
 
 }  // namespace host

@@ -40,6 +40,10 @@ class Runtime {
     return raw;
   }
 
+  // An implementation as a plug-in's slot holds it, and back (null when never handed out).
+  ios::IMP handOut(const Imp& imp);
+  Imp handedOut(ios::IMP handle) const;
+
   // Bumped at every change of any method table; class caches compare against it.
   uint64_t generation() const { return generation_; }
   void bumpGeneration() { ++generation_; }
@@ -51,21 +55,25 @@ class Runtime {
   std::vector<std::unique_ptr<Class>> metaclasses_;
   std::vector<std::unique_ptr<Object>> objects_;
   uint64_t generation_ = 1;
+  std::unordered_map<ios::IMP, Imp> handedOut_;
 };
 
-// The platform's runtime functions, acting on the running process (see context.h).
+// The contract's runtime functions serve the engine too (they act on the running process).
+using ios::class_getInstanceVariable;
+using ios::class_getName;
+using ios::objc_allocateClassPair;
+using ios::objc_registerClassPair;
+using ios::object_getClass;
+
+// The engine's forms of the platform's runtime functions, acting on the running process (see
+// context.h): they take the engine's implementations rather than plain functions.
 Class* objc_getClass(std::string_view name);
-Class* object_getClass(Id obj);  // an object's class; a class's metaclass
 bool class_addMethod(Class* cls, Sel sel, Imp imp, const char* types);
 // Replaces the method, stores the implementation it replaced in *slot (empty when there was none).
 // A replacement whose signature differs from the method's throws SignatureMismatch.
 void MSHookMessageEx(Class* cls, Sel sel, Imp replacement, Imp* slot);
-Ivar class_getInstanceVariable(Class* cls, const char* name);
 // A plug-in's own class: allocated under a free name (null when it is taken), given its methods
 // with class_addMethod, then registered so that objc_getClass finds it. Instances inherit the
 // superclass's instance variables; `extraBytes` is accepted for the platform's signature only.
-Class* objc_allocateClassPair(Class* superclass, const char* name, size_t extraBytes);
-void objc_registerClassPair(Class* cls);
-const char* class_getName(Class* cls);
 
 }  // namespace host

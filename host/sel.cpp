@@ -8,8 +8,8 @@ namespace host {
 namespace {
 
 struct SelTable {
-  std::deque<std::string> names{std::string()};  // index 0: the null selector
-  std::unordered_map<std::string_view, uint32_t> byName;
+  std::deque<ios::objc_selector> selectors;
+  std::unordered_map<std::string_view, const ios::objc_selector*> byName;
 };
 
 SelTable& table() {
@@ -19,15 +19,19 @@ SelTable& table() {
 
 }  // namespace
 
-const std::string& Sel::name() const { return table().names[index_]; }
+const std::string& selName(Sel s) {
+  static const std::string none;
+  return s ? s->name : none;
+}
 
 Sel sel_registerName(std::string_view name) {
   SelTable& t = table();
-  if (auto it = t.byName.find(name); it != t.byName.end()) return Sel(it->second);
-  const auto index = static_cast<uint32_t>(t.names.size());
-  t.names.emplace_back(name);
-  t.byName.emplace(t.names.back(), index);
-  return Sel(index);
+  if (auto it = t.byName.find(name); it != t.byName.end()) return it->second;
+  const auto index = static_cast<uint32_t>(t.selectors.size() + 1);
+  t.selectors.push_back(ios::objc_selector{std::string(name), index});
+  const ios::objc_selector* s = &t.selectors.back();
+  t.byName.emplace(s->name, s);
+  return s;
 }
 
 }  // namespace host

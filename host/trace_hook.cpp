@@ -44,11 +44,11 @@ Json toJson(const PValue& v) {
 
 const std::vector<std::string>& selectorArgNames(Sel sel) {
   static std::unordered_map<uint32_t, std::vector<std::string>> cache;
-  auto it = cache.find(sel.index());
+  auto it = cache.find(selIndex(sel));
   if (it != cache.end()) return it->second;
   std::vector<std::string> names;
   std::string part;
-  for (char c : sel.name()) {
+  for (char c : selName(sel)) {
     if (c == ':') {
       names.push_back(part);
       part.clear();
@@ -56,7 +56,7 @@ const std::vector<std::string>& selectorArgNames(Sel sel) {
       part += c;
     }
   }
-  return cache.emplace(sel.index(), std::move(names)).first->second;
+  return cache.emplace(selIndex(sel), std::move(names)).first->second;
 }
 
 void recordCall(Id self, Sel cmd, Json args, CallOrigin origin) {
@@ -67,7 +67,7 @@ void recordCall(Id self, Sel cmd, Json args, CallOrigin origin) {
     a["passedOn"] = true;
     a["caller"] = origin.caller ? origin.caller->name : std::string("device");
   }
-  currentProcess().world().recordOp(cmd.name(), std::move(a));
+  currentProcess().world().recordOp(selName(cmd), std::move(a));
 }
 
 }  // namespace host

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <tuple>
 #include <type_traits>
 #include <vector>
 
@@ -24,7 +25,7 @@ Json traceArg(const T& v) {
   if constexpr (std::is_convertible_v<D, const Object*>) {
     return v ? static_cast<const Object*>(v)->describe() : Json(nullptr);
   } else if constexpr (std::is_same_v<D, Sel>) {
-    return v ? Json(v.name()) : Json(nullptr);
+    return v ? Json(selName(v)) : Json(nullptr);
   } else if constexpr (std::is_same_v<D, bool>) {
     return v;
   } else if constexpr (std::is_same_v<D, float>) {
@@ -66,6 +67,11 @@ void recordPluginCall(CallOrigin origin, Id self, Sel cmd, const A&... args) {
   size_t i = 0;
   ((j[i < names.size() ? names[i] : "arg" + std::to_string(i)] = traceArg(args), ++i), ...);
   recordCall(self, cmd, std::move(j), origin);
+}
+
+template <class... A>
+void recordPluginCallPacked(const CallOrigin& origin, Id self, Sel cmd, std::tuple<A...>& args) {
+  std::apply([&](A&... a) { recordPluginCall(origin, self, cmd, a...); }, args);
 }
 
 }  // namespace host

@@ -176,7 +176,7 @@ void SettingsApp::tapRow(const std::string& name) {
     proc_.world().record(
         proc_.name(), "paneRowTapped",
         {{"row", tapped->name},
-         {"action", tapped->action ? host::Json(tapped->action.name()) : host::Json(nullptr)}});
+         {"action", tapped->action ? host::Json(host::selName(tapped->action)) : host::Json(nullptr)}});
     if (!tapped->action) return;
     // As performSelector:withObject: does, an action that takes no argument is sent without it.
     host::Id target = handlerOf(tapped, pane_);

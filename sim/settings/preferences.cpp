@@ -258,7 +258,7 @@ host::Json describeRow(host::Id row, const std::optional<host::PValue>& value) {
   }
   if (const std::string* footer = stringAt(r->properties, "footerText")) j["footer"] = *footer;
   if (r->titles) j["titles"] = host::toJson(host::PValue(*r->titles));
-  if (r->action) j["action"] = r->action.name();
+  if (r->action) j["action"] = host::selName(r->action);
   return j;
 }
 

@@ -94,7 +94,7 @@ class SpecifierObject : public host::Object {
   std::optional<host::PDict> titles;
   host::Id target = nullptr;
   // The message a tap on the row sends to its target, with the row: the resource's "action".
-  host::Sel action;
+  host::Sel action = nullptr;
 };
 
 // A list controller: the pane's class inherits from it.
