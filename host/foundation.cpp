@@ -164,14 +164,6 @@ void defineNSObject(Process& p) {
 
 void defineCollections(Runtime& rt) {
   Class* ns = rt.getClass("NSObject");
-  Class* arr = rt.defineClass("NSArray", ns);
-  arr->setFactory([](Class* c) { return std::make_unique<ArrayObject>(c); });
-  defineMethod<uint64_t()>(arr, "count", [](Id self, Sel) {
-    return uint64_t(static_cast<ArrayObject*>(self)->items.size());
-  });
-  defineMethod<Id(uint64_t)>(arr, "objectAtIndex:", [](Id self, Sel, uint64_t i) {
-    return static_cast<ArrayObject*>(self)->items.at(i);
-  });
   Class* ht = rt.defineClass("NSHashTable", ns);
   ht->setFactory([](Class* c) { return std::make_unique<HashTableObject>(c); });
   defineMethod<Id()>(ht, "allObjects", [](Id self, Sel) {
@@ -244,7 +236,7 @@ void defineDeviceClasses(Process& p) {
   defineMethod<Id()>(scr->isa(), "mainScreen",
                      [&p](Id, Sel) { return singleton(p, &ProcessPlatform::screen, "UIScreen"); });
   defineMethod<CGRect()>(scr, "bounds", [&p](Id, Sel) {
-    return CGRect{0, 0, p.world().info().screenWidth, p.world().info().screenHeight};
+    return ios::CGRectMake(0, 0, p.world().info().screenWidth, p.world().info().screenHeight);
   });
   Class* fm = rt.defineClass("NSFileManager", ns);
   defineMethod<Id()>(fm->isa(), "defaultManager", [&p](Id, Sel) {
@@ -273,6 +265,7 @@ void setSharedApplication(Process& p, Id app) { platformOf(p).application = app;
 void installPlatformClasses(Process& p) {
   defineNSObject(p);
   defineCollections(p.runtime());
+  installValueClasses(p);
   defineTimer(p);
   defineDeviceClasses(p);
 }
@@ -308,16 +301,16 @@ namespace {
 // bytes are compared whole, so a changed file is always parsed afresh.
 struct ParsedFile {
   std::string bytes;
-  std::optional<PDict> dict;
+  std::shared_ptr<const PDict> dict;  // null when the bytes are no dictionary
 };
 constexpr size_t kParsedFilesKept = 8;
 std::mutex parsedMutex;
 std::map<std::string, std::shared_ptr<const ParsedFile>> parsedFiles;  // by host path
 
-std::optional<PDict> parseDictionary(const std::string& bytes) {
+std::shared_ptr<const PDict> parseDictionary(const std::string& bytes) {
   auto value = parsePlist(bytes);
-  if (!value || !value->dict()) return std::nullopt;
-  return *value->dict();
+  if (!value || !value->dict()) return nullptr;
+  return std::make_shared<const PDict>(*value->dict());
 }
 
 // errno's name, for the trace: the same on every host, unlike the message.
@@ -352,10 +345,11 @@ std::string errorName(const std::error_code& error) {
 
 }  // namespace
 
-std::optional<PDict> dictionaryAtPath(const DeviceRoot& root, const std::string& path) {
+std::shared_ptr<const PDict> sharedDictionaryAtPath(const DeviceRoot& root,
+                                                    const std::string& path) {
   // The readers' size limit is applied to the file's size, before any of it is read.
   auto bytes = root.read(path, kMaxPlistBytes);
-  if (!bytes) return std::nullopt;
+  if (!bytes) return nullptr;
   // Keyed by where the file is on the host: two devices' roots hold different files at the same
   // device path.
   const std::string key = root.folder().string() + '\0' + path;
@@ -369,11 +363,17 @@ std::optional<PDict> dictionaryAtPath(const DeviceRoot& root, const std::string&
   auto parsed = std::make_shared<ParsedFile>();
   parsed->dict = parseDictionary(*bytes);
   parsed->bytes = std::move(*bytes);
-  std::optional<PDict> result = parsed->dict;
+  std::shared_ptr<const PDict> result = parsed->dict;
   std::lock_guard lock(parsedMutex);
   if (parsedFiles.size() >= kParsedFilesKept && !parsedFiles.count(key)) parsedFiles.clear();
   parsedFiles[key] = std::move(parsed);
   return result;
+}
+
+std::optional<PDict> dictionaryAtPath(const DeviceRoot& root, const std::string& path) {
+  auto dict = sharedDictionaryAtPath(root, path);
+  if (!dict) return std::nullopt;
+  return *dict;
 }
 
 std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include <ios/coregraphics.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -12,6 +14,7 @@
 #include "host/device_root.h"
 #include "host/message.h"
 #include "host/plist.h"
+#include "host/values.h"
 
 namespace host {
 
@@ -21,20 +24,18 @@ void installPlatformClasses(Process& process);
 // The object +[UIApplication sharedApplication] answers in a process (SpringBoard's, say).
 void setSharedApplication(Process& process, Id app);
 
-struct CGRect {
-  double x = 0, y = 0, width = 0, height = 0;
-};
+using CGRect = ios::CGRect;
+}  // namespace host
+namespace ios {
 // How a rectangle passed to a traced method shows in the trace.
-inline Json toTraceJson(const CGRect& r) {
-  return Json{{"x", r.x}, {"y", r.y}, {"width", r.width}, {"height", r.height}};
+inline host::Json toTraceJson(const CGRect& r) {
+  return host::Json{
+      {"x", r.origin.x}, {"y", r.origin.y}, {"width", r.size.width}, {"height", r.size.height}};
 }
+}  // namespace ios
+namespace host {
 
-// NSArray / NSHashTable as device objects.
-class ArrayObject : public Object {
- public:
-  using Object::Object;
-  std::vector<Id> items;
-};
+// NSHashTable as a device object.
 class HashTableObject : public Object {
  public:
   using Object::Object;
@@ -72,6 +73,9 @@ void dispatch_after(dispatch_time_t when, DispatchQueue* queue, dispatch_block_t
 // absent, unreadable, malformed or not a dictionary.
 std::optional<PDict> dictionaryWithContentsOfFile(const std::string& path);
 // The same read, for the device's own code outside any process.
+// The parse shared with every other reader of the same unchanged bytes.
+std::shared_ptr<const PDict> sharedDictionaryAtPath(const DeviceRoot& root,
+                                                    const std::string& path);
 std::optional<PDict> dictionaryAtPath(const DeviceRoot& root, const std::string& path);
 // -[NSDictionary writeToFile:atomically:]: XML form; `atomically` replaces the file in one step.
 bool writeToFile(const PDict& dict, const std::string& path, bool atomically);

@@ -65,8 +65,11 @@ template <class R, class... A>
 class TypedImp<R(A...)> final : public ImpBase {
  public:
   using Fn = std::function<R(Id, Sel, A...)>;
-  TypedImp(Fn fn, const ImageInstance* owner, bool traced)
-      : ImpBase(typeid(R(A...)), owner, traced), fn_(std::move(fn)) {}
+  // `signature` differs from R(A...) only for a variadic method: R(A..., ...) taking the list
+  // as its last argument.
+  TypedImp(Fn fn, const ImageInstance* owner, bool traced,
+           const std::type_info* signature = nullptr)
+      : ImpBase(signature ? *signature : typeid(R(A...)), owner, traced), fn_(std::move(fn)) {}
   R call(Id self, Sel cmd, A... args) const { return fn_(self, cmd, args...); }
 
   void invokePacked(Id self, Sel cmd, void* args, void* result) const override {

@@ -82,6 +82,23 @@ void defineMethod(Class* cls, std::string_view name, F&& fn, bool traced = false
   cls->setOwnMethod(sel(name), deviceImp<Sig>(std::forward<F>(fn), traced), std::string());
 }
 
+// A method whose last argument is a nil-terminated list, `Sig` as the phone declares it:
+// `Id(Id, ...)`. `fn` takes the fixed arguments and then the list as ios::VarArgs.
+template <class Sig>
+struct VariadicSig;
+template <class R, class... A>
+struct VariadicSig<R(A..., ...)> {
+  using Fixed = R(A..., ios::VarArgs);
+};
+template <class Sig, class F>
+void defineVariadicMethod(Class* cls, std::string_view name, F&& fn) {
+  using Fixed = typename VariadicSig<Sig>::Fixed;
+  cls->setOwnMethod(sel(name),
+                    std::make_shared<TypedImp<Fixed>>(std::forward<F>(fn), nullptr, false,
+                                                      &typeid(Sig)),
+                    std::string());
+}
+
 // The slot in which a replaced method's previous implementation is kept; calling it passes the
 // call on with the same receiver, selector and arguments.
 template <class Sig>

@@ -38,6 +38,11 @@ Json traceArg(const T& v) {
     return v ? Json(v) : Json(nullptr);
   } else if constexpr (std::is_same_v<D, PValue>) {
     return toJson(v);
+  } else if constexpr (std::is_same_v<D, ios::VarArgs>) {
+    Json list = Json::array();
+    for (size_t i = 0; i < v.count; ++i)
+      list.push_back(v.items[i] ? v.items[i]->describe() : Json(nullptr));
+    return list;
   } else if constexpr (std::is_pointer_v<D>) {
     return v ? Json("pointer") : Json(nullptr);
   } else {

@@ -32,7 +32,7 @@ float pulseFor(float base) {
   host::Id screen =
       host::send<host::Id()>(host::objc_getClass("UIScreen"), host::sel("mainScreen"));
   const host::CGRect b = host::send<host::CGRect()>(screen, host::sel("bounds"));
-  return std::max(b.width, b.height) == 568.0 ? base : half;
+  return std::max(b.size.width, b.size.height) == 568.0 ? base : half;
 }
 
 float intensityFromFile() {

@@ -31,7 +31,7 @@ constexpr const char* kFlipControlCenterPackage = "cydia://package/com.ashgrove.
 constexpr int64_t kInstallAlertTag = 1000;
 constexpr int64_t kInstallButton = 1;
 // Where the share sheet's popover points on a large screen, inside the row's cell.
-constexpr host::CGRect kShareAnchor{100.0, 0, 0, 0};
+constexpr host::CGRect kShareAnchor{{100.0, 0}, {0, 0}};
 
 // The Twitter apps, in the order they are tried: the link that tells whether one is installed,
 // and the start of its link to a profile, which the handle completes.

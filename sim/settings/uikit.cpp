@@ -286,7 +286,7 @@ void SettingsUi::present(Id presenter, Id controller, const host::dispatch_block
         anchor = row->name;
       else if (popover->sourceView)
         anchor = popover->sourceView->describe();
-      if (popover->sourceRect) rect = host::toTraceJson(*popover->sourceRect);
+      if (popover->sourceRect) rect = ios::toTraceJson(*popover->sourceRect);
     }
     world.record(proc_.name(), "shareSheetShown",
                  {{"items", items},

@@ -34,7 +34,7 @@ float pulseValue(PluginState& s, float base) {
     return half;
   Id screen = host::send<Id()>(cachedClass(s.screenClass, "UIScreen"), host::sel("mainScreen"));
   const host::CGRect bounds = host::send<host::CGRect()>(screen, host::sel("bounds"));
-  return std::max(bounds.width, bounds.height) == 568.0 ? base : half;
+  return std::max(bounds.size.width, bounds.size.height) == 568.0 ? base : half;
 }
 
 host::PDict fullPattern(float pulse) {

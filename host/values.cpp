@@ -1,0 +1,319 @@
+#include "host/values.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "host/context.h"
+#include "host/foundation.h"
+#include "host/message.h"
+#include "host/process.h"
+#include "host/runtime.h"
+#include "host/world.h"
+#include "host/trace_hook.h"
+
+namespace host {
+namespace {
+
+Runtime& runtime() { return currentProcess().runtime(); }
+
+template <class T>
+T* make(const char* className) {
+  Runtime& rt = runtime();
+  return static_cast<T*>(rt.createInstance(rt.getClass(className)));
+}
+
+Id makeValue(const char* className, PValue v) {
+  auto* o = make<ValueObject>(className);
+  o->value = std::move(v);
+  return o;
+}
+
+const PValue* valueOf(Id o) {
+  auto* v = dynamic_cast<ValueObject*>(o);
+  return v ? &v->value : nullptr;
+}
+
+template <class T>
+T* as(Id o) {
+  return static_cast<T*>(o);
+}
+
+void defineStrings(Runtime& rt) {
+  Class* ns = rt.getClass("NSObject");
+  Class* str = rt.defineClass("NSString", ns);
+  str->setFactory([](Class* c) { return std::make_unique<ValueObject>(c); });
+  defineMethod<Id(const char*)>(str->isa(), "stringWithUTF8String:", [](Id, Sel, const char* s) {
+    return s ? makeString(s) : nullptr;
+  });
+  defineMethod<const char*()>(str, "UTF8String", [](Id self, Sel) {
+    const std::string* s = as<ValueObject>(self)->value.string();
+    return s ? s->c_str() : "";
+  });
+  defineMethod<unsigned long()>(str, "length", [](Id self, Sel) {
+    const std::string* s = as<ValueObject>(self)->value.string();
+    return s ? static_cast<unsigned long>(s->size()) : 0UL;
+  });
+  defineMethod<bool(Id)>(str, "isEqualToString:", [](Id self, Sel, Id other) {
+    const std::string* a = stringOf(self);
+    const std::string* b = stringOf(other);
+    return a && b && *a == *b;
+  });
+  // NSString reads its leading number, as NSNumber's readings do for numbers.
+  defineMethod<bool()>(str, "boolValue",
+                       [](Id self, Sel) { return boolValue(as<ValueObject>(self)->value); });
+  defineMethod<int()>(str, "intValue",
+                      [](Id self, Sel) { return int(intValue(as<ValueObject>(self)->value)); });
+  defineMethod<long()>(str, "integerValue",
+                       [](Id self, Sel) { return long(intValue(as<ValueObject>(self)->value)); });
+  defineMethod<float()>(str, "floatValue",
+                        [](Id self, Sel) { return floatValue(as<ValueObject>(self)->value); });
+  defineMethod<double()>(str, "doubleValue",
+                         [](Id self, Sel) { return doubleValue(as<ValueObject>(self)->value); });
+}
+
+void defineNumbers(Runtime& rt) {
+  Class* ns = rt.getClass("NSObject");
+  Class* num = rt.defineClass("NSNumber", ns);
+  num->setFactory([](Class* c) { return std::make_unique<ValueObject>(c); });
+  defineMethod<Id(bool)>(num->isa(), "numberWithBool:",
+                         [](Id, Sel, bool b) { return makeValue("NSNumber", PValue(b)); });
+  defineMethod<Id(int)>(num->isa(), "numberWithInt:",
+                        [](Id, Sel, int i) { return makeValue("NSNumber", PValue(int64_t{i})); });
+  defineMethod<Id(long)>(num->isa(), "numberWithInteger:",
+                         [](Id, Sel, long i) { return makeValue("NSNumber", PValue(int64_t{i})); });
+  defineMethod<Id(float)>(num->isa(), "numberWithFloat:",
+                          [](Id, Sel, float f) { return makeValue("NSNumber", PValue(f)); });
+  defineMethod<Id(double)>(num->isa(), "numberWithDouble:",
+                           [](Id, Sel, double d) { return makeValue("NSNumber", PValue(d)); });
+  defineMethod<bool()>(num, "boolValue",
+                       [](Id self, Sel) { return boolValue(as<ValueObject>(self)->value); });
+  defineMethod<int()>(num, "intValue",
+                      [](Id self, Sel) { return int(intValue(as<ValueObject>(self)->value)); });
+  defineMethod<long()>(num, "integerValue",
+                       [](Id self, Sel) { return long(intValue(as<ValueObject>(self)->value)); });
+  defineMethod<float()>(num, "floatValue",
+                        [](Id self, Sel) { return floatValue(as<ValueObject>(self)->value); });
+  defineMethod<double()>(num, "doubleValue",
+                         [](Id self, Sel) { return doubleValue(as<ValueObject>(self)->value); });
+  // Data and dates answer no number readings, as on the phone: a plug-in tests the kind first.
+  rt.defineClass("NSData", ns)->setFactory([](Class* c) {
+    return std::make_unique<ValueObject>(c);
+  });
+  rt.defineClass("NSDate", ns)->setFactory([](Class* c) {
+    return std::make_unique<ValueObject>(c);
+  });
+}
+
+void defineArrays(Runtime& rt) {
+  Class* ns = rt.getClass("NSObject");
+  Class* arr = rt.defineClass("NSArray", ns);
+  arr->setFactory([](Class* c) { return std::make_unique<ArrayObject>(c); });
+  Class* mut = rt.defineClass("NSMutableArray", arr);
+  defineMethod<Id()>(arr->isa(), "array", [](Id self, Sel) {
+    return runtime().createInstance(static_cast<Class*>(self));
+  });
+  defineVariadicMethod<Id(Id, ...)>(
+      arr->isa(), "arrayWithObjects:", [](Id self, Sel, Id first, ios::VarArgs rest) {
+        auto* a = as<ArrayObject>(runtime().createInstance(static_cast<Class*>(self)));
+        if (first) {
+          a->items.push_back(first);
+          a->items.insert(a->items.end(), rest.items, rest.items + rest.count);
+        }
+        return static_cast<Id>(a);
+      });
+  defineMethod<unsigned long()>(arr, "count", [](Id self, Sel) {
+    return static_cast<unsigned long>(as<ArrayObject>(self)->items.size());
+  });
+  defineMethod<Id(unsigned long)>(arr, "objectAtIndex:", [](Id self, Sel, unsigned long i) {
+    return as<ArrayObject>(self)->items.at(i);
+  });
+  defineMethod<bool(Id)>(arr, "containsObject:", [](Id self, Sel, Id o) {
+    const auto& items = as<ArrayObject>(self)->items;
+    const std::string* text = stringOf(o);
+    for (Id item : items) {
+      if (item == o) return true;
+      const std::string* t = stringOf(item);
+      if (text && t && *t == *text) return true;
+    }
+    return false;
+  });
+  defineMethod<void(Id)>(mut, "addObject:", [](Id self, Sel, Id o) {
+    if (!o) throw std::logic_error("-[NSMutableArray addObject:] with nil");
+    as<ArrayObject>(self)->items.push_back(o);
+  });
+}
+
+void defineDictionaries(Runtime& rt) {
+  Class* ns = rt.getClass("NSObject");
+  Class* dict = rt.defineClass("NSDictionary", ns);
+  dict->setFactory([](Class* c) { return std::make_unique<DictionaryObject>(c); });
+  Class* mut = rt.defineClass("NSMutableDictionary", dict);
+  defineMethod<Id()>(dict->isa(), "dictionary", [](Id self, Sel) {
+    return runtime().createInstance(static_cast<Class*>(self));
+  });
+  defineMethod<Id(Id)>(dict->isa(), "dictionaryWithContentsOfFile:", [](Id self, Sel, Id path) {
+    const std::string* p = stringOf(path);
+    if (!p) return Id(nullptr);
+    auto parsed = sharedDictionaryAtPath(currentProcess().world().root(), *p);
+    if (!parsed) return Id(nullptr);
+    auto* d = as<DictionaryObject>(runtime().createInstance(static_cast<Class*>(self)));
+    d->backing = std::move(parsed);
+    return static_cast<Id>(d);
+  });
+  defineMethod<Id(Id)>(dict->isa(), "dictionaryWithDictionary:", [](Id self, Sel, Id other) {
+    auto* d = as<DictionaryObject>(runtime().createInstance(static_cast<Class*>(self)));
+    if (auto* o = dynamic_cast<DictionaryObject*>(other))
+      for (const std::string& k : o->keys()) d->setObject(k, o->objectForKey(k));
+    return static_cast<Id>(d);
+  });
+  defineMethod<Id(Id)>(dict, "objectForKey:", [](Id self, Sel, Id key) {
+    const std::string* k = stringOf(key);
+    return k ? as<DictionaryObject>(self)->objectForKey(*k) : nullptr;
+  });
+  defineMethod<unsigned long()>(dict, "count", [](Id self, Sel) {
+    return static_cast<unsigned long>(as<DictionaryObject>(self)->count());
+  });
+  defineMethod<Id()>(dict, "allKeys", [](Id self, Sel) {
+    auto* a = make<ArrayObject>("NSArray");
+    for (const std::string& k : as<DictionaryObject>(self)->keys())
+      a->items.push_back(makeString(k));
+    return static_cast<Id>(a);
+  });
+  defineMethod<Id()>(dict, "mutableCopy", [](Id self, Sel) {
+    auto* d = make<DictionaryObject>("NSMutableDictionary");
+    auto* src = as<DictionaryObject>(self);
+    for (const std::string& k : src->keys()) d->setObject(k, src->objectForKey(k));
+    return static_cast<Id>(d);
+  });
+  defineMethod<bool(Id, bool)>(dict, "writeToFile:atomically:",
+                               [](Id self, Sel, Id path, bool atomically) {
+                                 const std::string* p = stringOf(path);
+                                 auto value = toValue(self);
+                                 if (!p || !value || !value->dict()) return false;
+                                 return writeToFile(*value->dict(), *p, atomically);
+                               });
+  defineMethod<void(Id, Id)>(mut, "setObject:forKey:", [](Id self, Sel, Id value, Id key) {
+    const std::string* k = stringOf(key);
+    if (!value || !k) throw std::logic_error("-[NSMutableDictionary setObject:forKey:] with nil");
+    as<DictionaryObject>(self)->setObject(*k, value);
+  });
+  defineMethod<void(Id)>(mut, "removeObjectForKey:", [](Id self, Sel, Id key) {
+    if (const std::string* k = stringOf(key)) as<DictionaryObject>(self)->removeObject(*k);
+  });
+}
+
+}  // namespace
+
+Json ValueObject::describe() const { return toJson(value); }
+
+Json ArrayObject::describe() const {
+  Json j = Json::array();
+  for (Id item : items) j.push_back(item ? item->describe() : Json(nullptr));
+  return j;
+}
+
+Id DictionaryObject::objectForKey(const std::string& key) {
+  if (auto it = made_.find(key); it != made_.end()) return it->second;
+  if (!backing) return nullptr;
+  auto it = backing->find(key);
+  if (it == backing->end()) return nullptr;
+  Id made = toObject(it->second);
+  made_.emplace(key, made);
+  return made;
+}
+
+void DictionaryObject::materialise() {
+  if (!backing) return;
+  for (const auto& [k, v] : *backing)
+    if (!made_.count(k)) made_.emplace(k, toObject(v));
+  backing.reset();
+}
+
+void DictionaryObject::setObject(const std::string& key, Id value) {
+  materialise();
+  made_[key] = value;
+}
+
+void DictionaryObject::removeObject(const std::string& key) {
+  materialise();
+  made_.erase(key);
+}
+
+size_t DictionaryObject::count() const { return backing ? backing->size() : made_.size(); }
+
+std::vector<std::string> DictionaryObject::keys() const {
+  std::vector<std::string> out;
+  if (backing) {
+    for (const auto& kv : *backing) out.push_back(kv.first);
+  } else {
+    for (const auto& kv : made_) out.push_back(kv.first);
+  }
+  return out;
+}
+
+Json DictionaryObject::describe() const {
+  auto v = toValue(const_cast<DictionaryObject*>(this));
+  return v ? toJson(*v) : Json(nullptr);
+}
+
+void installValueClasses(Process& process) {
+  Runtime& rt = process.runtime();
+  defineStrings(rt);
+  defineNumbers(rt);
+  defineArrays(rt);
+  defineDictionaries(rt);
+}
+
+Id makeString(const std::string& text) { return makeValue("NSString", PValue(text)); }
+
+Id makeDictionary(std::shared_ptr<const PDict> backing) {
+  auto* d = make<DictionaryObject>("NSDictionary");
+  d->backing = std::move(backing);
+  return d;
+}
+
+Id toObject(const PValue& v) {
+  if (const PDict* d = v.dict()) return makeDictionary(std::make_shared<const PDict>(*d));
+  if (const PArray* a = v.array()) {
+    auto* arr = make<ArrayObject>("NSArray");
+    for (const PValue& item : *a) arr->items.push_back(toObject(item));
+    return arr;
+  }
+  if (v.isString()) return makeValue("NSString", v);
+  if (std::holds_alternative<PData>(v.storage())) return makeValue("NSData", v);
+  if (std::holds_alternative<PDate>(v.storage())) return makeValue("NSDate", v);
+  return makeValue("NSNumber", v);
+}
+
+std::optional<PValue> toValue(Id o) {
+  if (!o) return std::nullopt;
+  if (const PValue* v = valueOf(o)) return *v;
+  if (auto* a = dynamic_cast<ArrayObject*>(o)) {
+    PArray out;
+    for (Id item : a->items) {
+      auto v = toValue(item);
+      if (!v) return std::nullopt;
+      out.push_back(std::move(*v));
+    }
+    return PValue(std::move(out));
+  }
+  if (auto* d = dynamic_cast<DictionaryObject*>(o)) {
+    // Made from the file and never changed since (a change drops the parse): the parse is it.
+    if (d->backing) return PValue(PDict(*d->backing));
+    PDict out;
+    for (const std::string& k : d->keys()) {
+      auto v = toValue(d->objectForKey(k));
+      if (!v) return std::nullopt;
+      out.emplace(k, std::move(*v));
+    }
+    return PValue(std::move(out));
+  }
+  return std::nullopt;
+}
+
+const std::string* stringOf(Id o) {
+  const PValue* v = valueOf(o);
+  return v ? v->string() : nullptr;
+}
+
+}  // namespace host
