@@ -7,7 +7,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
+#include <utility>
+#include <vector>
 
 #include "host/imp.h"
 
@@ -26,6 +29,25 @@ struct ImageInstance {
   Process* process = nullptr;
   std::shared_ptr<void> state;  // the image's own process-wide variables
   std::map<std::string, Symbol> exports;
+
+  // What dlsym answers: the address of a function or variable, and its type.
+  struct Address {
+    void* address;
+    const std::type_info* type;
+  };
+  std::map<std::string, Address> addresses = {};
+  template <class T>
+  void exportAddress(const std::string& symbol, T* address) {
+    void* p;
+    if constexpr (std::is_function_v<T>)
+      p = reinterpret_cast<void*>(reinterpret_cast<void (*)()>(address));
+    else
+      p = const_cast<void*>(static_cast<const void*>(address));
+    addresses[symbol] = Address{p, &typeid(T)};
+  }
+
+  // The image's own process-wide variables (ios::imageStatic), one per type, made on first use.
+  std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> statics = {};
 
   template <class Sig>
   void exportFunction(const std::string& symbol, std::function<Sig> fn) {

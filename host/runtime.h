@@ -44,6 +44,17 @@ class Runtime {
   ios::IMP handOut(const Imp& imp);
   Imp handedOut(ios::IMP handle) const;
 
+  // The process's one object for a constant (a string literal's address), made on first use;
+  // constants live as long as the process.
+  template <class Make>
+  Id constant(const void* key, Make&& make) {
+    auto it = constants_.find(key);
+    if (it != constants_.end()) return it->second;
+    Id made = make();
+    constants_.emplace(key, made);
+    return made;
+  }
+
   // Bumped at every change of any method table; class caches compare against it.
   uint64_t generation() const { return generation_; }
   void bumpGeneration() { ++generation_; }
@@ -56,6 +67,7 @@ class Runtime {
   std::vector<std::unique_ptr<Object>> objects_;
   uint64_t generation_ = 1;
   std::unordered_map<ios::IMP, Imp> handedOut_;
+  std::unordered_map<const void*, Id> constants_;
 };
 
 // The contract's runtime functions serve the engine too (they act on the running process).

@@ -48,9 +48,6 @@ Id IOHIDEventCreateKeyboardEvent(CFAllocator*, uint64_t timestamp, uint32_t usag
   return e;
 }
 
-void CFRelease(Id object) {
-  if (object) object->release();
-}
 
 int32_t GSEvent::type() const {
   int32_t t;

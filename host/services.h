@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include <ios/corefoundation.h>
+
 #include "host/object.h"
 #include "host/plist.h"
 
@@ -31,7 +33,7 @@ struct CFAllocator {};
 extern CFAllocator* const kCFAllocatorDefault;
 Id IOHIDEventCreateKeyboardEvent(CFAllocator* allocator, uint64_t timestamp, uint32_t usagePage,
                                  uint32_t usage, bool down, uint32_t options);
-void CFRelease(Id object);
+using ios::CFRelease;
 
 // GraphicsServices: an event made from an 80-byte little-endian record.
 inline constexpr size_t kGSEventRecordSize = 80;
