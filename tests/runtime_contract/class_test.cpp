@@ -73,6 +73,8 @@ struct EncodingCase {
   const char* expected;
 };
 
+std::ostream& operator<<(std::ostream& out, const EncodingCase& c) { return out << c.name; }
+
 class MethodEncodingTest : public ::testing::TestWithParam<EncodingCase> {};
 
 TEST_P(MethodEncodingTest, IsTheReturnTypeReceiverSelectorThenEachArgument) {

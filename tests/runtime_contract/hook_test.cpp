@@ -46,7 +46,7 @@ TEST_F(HookTest, ReplacementHandsBackThePreviousImplementationThroughTheSlot) {
   firstSlot = {};
   ios::hookMessage(cls, sel("compute:"), &firstHook, firstSlot);
 
-  EXPECT_EQ(firstSlot.get(), ios::imp(&original));
+  ASSERT_EQ(firstSlot.get(), ios::imp(&original));
   EXPECT_EQ(send(obj.get(), 4), 50);
   EXPECT_EQ(calls(), (std::vector<std::string>{"first", "original"}));
 }
@@ -62,7 +62,7 @@ TEST_F(HookTest, TwoHooksOnOneMethodBothPassTheCallOnLatestFirst) {
   ios::hookMessage(cls, sel("compute:"), &firstHook, firstSlot);
   ios::hookMessage(cls, sel("compute:"), &secondHook, secondSlot);
 
-  EXPECT_EQ(secondSlot.get(), ios::imp(&firstHook));
+  ASSERT_EQ(secondSlot.get(), ios::imp(&firstHook));
   EXPECT_EQ(send(obj.get(), 4), 55);
   EXPECT_EQ(calls(), (std::vector<std::string>{"second", "first", "original"}));
 }
@@ -78,7 +78,7 @@ TEST_F(HookTest, HookingAnInheritedMethodOverridesItInTheSubclassOnly) {
   firstSlot = {};
   ios::hookMessage(derived, sel("compute:"), &firstHook, firstSlot);
 
-  EXPECT_EQ(firstSlot.get(), ios::imp(&original));
+  ASSERT_EQ(firstSlot.get(), ios::imp(&original));
   EXPECT_EQ(send(derivedObj.get(), 1), 20);
   EXPECT_EQ(send(baseObj.get(), 1), 2);
   EXPECT_EQ(send(siblingObj.get(), 1), 2);
@@ -98,6 +98,7 @@ TEST_F(HookTest, HookingTheSuperclassLaterStillReachesASubclassThatInherits) {
   firstSlot = {};
   ios::hookMessage(base, sel("compute:"), &firstHook, firstSlot);
 
+  ASSERT_EQ(firstSlot.get(), ios::imp(&original));
   EXPECT_EQ(send(derivedObj.get(), 2), 30);
   EXPECT_EQ(calls(), (std::vector<std::string>{"first", "original"}));
 }
@@ -114,6 +115,7 @@ TEST_F(HookTest, AClassMethodIsHookedOnTheMetaclass) {
   ios::hookMessage(ios::object_getClass(reinterpret_cast<id>(cls)), sel("compute:"), &firstHook,
                    firstSlot);
 
+  ASSERT_EQ(firstSlot.get(), ios::imp(&classOriginal));
   EXPECT_EQ(ios::msgSend<long(long)>(cls, sel("compute:"), 3), 60);
   EXPECT_EQ(calls(), (std::vector<std::string>{"first"}));
 }
@@ -135,6 +137,24 @@ TEST_F(HookTest, AReplacementOfAnotherSignatureIsRefusedAndChangesNothing) {
   }
   EXPECT_FALSE(slot);
   EXPECT_EQ(send(obj.get(), 1), 2);
+}
+
+long uncheckedOriginal(id, SEL, long x) { return x; }
+
+TEST_F(HookTest, AMethodOfUnknownSignatureIsNotReplaced) {
+  ios::Class cls = makeClass("Opaque");
+  // Cast without imp(): nothing can tell whether a replacement matches it.
+  ios::IMP raw = reinterpret_cast<ios::IMP>(reinterpret_cast<void (*)()>(&uncheckedOriginal));
+  ASSERT_TRUE(ios::class_addMethod(cls, sel("compute:"), raw, "q@:q"));
+  registered(cls);
+
+  firstSlot = {};
+  EXPECT_THROW(ios::hookMessage(cls, sel("compute:"), &firstHook, firstSlot), std::logic_error);
+  EXPECT_FALSE(firstSlot);
+  // Still the original: sending to it is refused for the same reason, not answered by the hook.
+  Instance obj(cls);
+  EXPECT_THROW(send(obj.get(), 1), std::logic_error);
+  EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(HookTest, ASlotCalledWithAnotherSignatureIsRefused) {
@@ -168,7 +188,7 @@ TEST_F(HookTest, HookingAMethodTheClassLacksAddsItAndHandsBackNil) {
   firstSlot = {};
   ios::hookMessage(cls, sel("compute:"), &firstHook, firstSlot);
 
-  EXPECT_FALSE(firstSlot);
+  ASSERT_FALSE(firstSlot);
   EXPECT_EQ(send(obj.get(), 3), 0);
   EXPECT_EQ(calls(), (std::vector<std::string>{"first"}));
 }

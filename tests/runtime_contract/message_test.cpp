@@ -39,6 +39,8 @@ struct WrongSendCase {
   WrongSend send;
 };
 
+std::ostream& operator<<(std::ostream& out, const WrongSendCase& c) { return out << c.name; }
+
 class SignatureMismatchTest : public RuntimeContractTest,
                               public ::testing::WithParamInterface<WrongSendCase> {};
 
