@@ -172,6 +172,32 @@ TEST_F(HookTest, ASlotCalledWithAnotherSignatureIsRefused) {
   EXPECT_TRUE(calls().empty());
 }
 
+id lastOfList(id, SEL, id first, ios::VarArgs rest) {
+  RuntimeContractTest::calls().push_back("list of " + std::to_string(rest.count + 1));
+  return rest.count ? rest.items[rest.count - 1] : first;
+}
+
+ios::MethodSlot<id(id, ios::VarArgs)> listSlot;
+id firstOfList(id self, SEL cmd, id first, ios::VarArgs rest) {
+  RuntimeContractTest::calls().push_back("hook");
+  listSlot(self, cmd, first, rest);
+  return first;
+}
+
+TEST_F(HookTest, AVariadicMethodIsHookedAndItsSlotPassesTheListOn) {
+  ios::Class cls = makeClass("Lister");
+  ASSERT_TRUE(addMethod<id(id, ...)>(cls, "list:", &lastOfList));
+  registered(cls);
+  Instance obj(cls), a(cls), b(cls);
+
+  listSlot = {};
+  ios::hookMessage(cls, sel("list:"), &firstOfList, listSlot);
+
+  ASSERT_EQ(listSlot.get(), ios::imp(&lastOfList));
+  EXPECT_EQ(ios::msgSend<id(id, ...)>(obj.get(), sel("list:"), a.get(), b.get(), nullptr), a.get());
+  EXPECT_EQ(calls(), (std::vector<std::string>{"hook", "list of 2"}));
+}
+
 TEST_F(HookTest, AMissingClassReplacesNothingAndLeavesTheSlotEmpty) {
   firstSlot = {};
   ios::hookMessage(ios::objc_getClass(uniqueName("Absent").c_str()), sel("compute:"), &firstHook,
