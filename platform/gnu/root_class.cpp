@@ -48,6 +48,10 @@ bool isKindOfClass(id self, SEL, Class cls) {
   return false;
 }
 
+// Retaining or releasing a class does nothing: it lives as long as the program.
+id retainClass(id self, SEL) { return self; }
+void releaseClass(id, SEL) {}
+
 id retain(id self, SEL) {
   ExtraRetains& r = extraRetains();
   std::lock_guard lock(r.mutex);
@@ -93,6 +97,9 @@ void makeRootClass() {
   addMethod(meta, "alloc", &alloc);
   addMethod(meta, "new", &newObject);
   addMethod(meta, "class", &classOfClass);
+  // A class answers the root's instance methods too, but is never freed.
+  addMethod(meta, "retain", &retainClass);
+  addMethod(meta, "release", &releaseClass);
   addMethod(root, "init", &init);
   addMethod(root, "class", &classOfInstance);
   addMethod(root, "respondsToSelector:", &respondsToSelector);

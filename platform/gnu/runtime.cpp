@@ -54,7 +54,7 @@ Class class_getSuperclass(Class cls) {
 BOOL class_isMetaClass(Class cls) { return cls && ::class_isMetaClass(gnu::toGnu(cls)); }
 
 BOOL class_respondsToSelector(Class cls, SEL sel) {
-  return cls && sel && ::class_respondsToSelector(gnu::toGnu(cls), gnu::toGnu(sel));
+  return gnu::findMethod(gnu::toGnu(cls), gnu::toGnu(sel)) != nullptr;
 }
 
 BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types) {

@@ -137,5 +137,27 @@ TEST_F(ClassTest, TheRootClassMakesAndAnswersForItsInstances) {
   EXPECT_FALSE(ios::msgSend<bool(SEL)>(obj.get(), sel("respondsToSelector:"), sel("absent")));
 }
 
+TEST_F(ClassTest, AClassAnswersTheRootClassMessagesAsAnObject) {
+  ios::Class base = makeClass("ClassSide");
+  ASSERT_TRUE(addMethod<long()>(ios::object_getClass(asId(base)), "answer", &classAnswer));
+  registered(base);
+  ios::Class derived = registered(makeClass("ClassSideChild", base));
+
+  EXPECT_EQ(ios::msgSend<ios::Class()>(derived, sel("class")), derived);
+  EXPECT_TRUE(ios::msgSend<bool(SEL)>(derived, sel("respondsToSelector:"), sel("answer")));
+  EXPECT_FALSE(ios::msgSend<bool(SEL)>(derived, sel("respondsToSelector:"), sel("absent")));
+  // The root metaclass stands on the root class: a class answers the root's instance methods.
+  EXPECT_TRUE(ios::msgSend<bool(SEL)>(derived, sel("respondsToSelector:"), sel("init")));
+  EXPECT_TRUE(ios::class_respondsToSelector(ios::object_getClass(asId(derived)), sel("init")));
+  EXPECT_EQ(ios::msgSend<id()>(derived, sel("init")), asId(derived));
+  // A class is a kind of its metaclasses, and of the root class that the root metaclass stands on.
+  EXPECT_TRUE(ios::msgSend<bool(ios::Class)>(derived, sel("isKindOfClass:"),
+                                             ios::object_getClass(asId(base))));
+  EXPECT_TRUE(ios::msgSend<bool(ios::Class)>(derived, sel("isKindOfClass:"), rootClass()));
+  EXPECT_FALSE(ios::msgSend<bool(ios::Class)>(derived, sel("isKindOfClass:"), base));
+  EXPECT_EQ(ios::msgSend<id()>(derived, sel("retain")), asId(derived));
+  ios::msgSend<void()>(derived, sel("release"));
+}
+
 }  // namespace
 }  // namespace contract
