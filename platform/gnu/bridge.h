@@ -37,13 +37,6 @@ std::string methodName(::Class cls, ::SEL sel);
 // A C++ type as written in source, for messages.
 std::string typeName(const std::type_info& type);
 
-// The method `sel` of `cls` as the phone finds it: for a metaclass, the metaclasses up to the
-// root's, then the root class's instance methods. Null when there is none.
-::Method findMethod(::Class cls, ::SEL sel);
-
-// Whether `method` is `cls`'s own, not one it inherits.
-bool isOwnMethod(::Class cls, ::SEL sel, ::Method method);
-
 // Makes the root class NSObject the first time any class is looked up or made.
 void ensureRootClass();
 

@@ -37,7 +37,7 @@ void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* result) {
   const std::type_info& wanted = knownSignature(replacement, "the replacement of " + name);
 
   std::lock_guard lock(hookMutex());
-  ::Method method = gnu::findMethod(c, s);
+  ::Method method = ::class_getInstanceMethod(c, s);
   if (!method) {
     // No method to replace: the replacement is added, and nothing is handed back. Its type
     // encoding cannot be derived from a C++ signature, so it is written as no arguments.
@@ -51,7 +51,9 @@ void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* result) {
     throw gnu::SignatureMismatch("replacement of " + name + " is " + gnu::typeName(wanted) +
                                  ", the method is " + gnu::typeName(existing));
 
-  if (!gnu::isOwnMethod(c, s, method))
+  ::Class super = ::class_getSuperclass(c);
+  const bool inherited = super && ::class_getInstanceMethod(super, s) == method;
+  if (inherited)
     ::class_addMethod(c, s, gnu::toGnu(replacement), ::method_getTypeEncoding(method));
   else
     ::method_setImplementation(method, gnu::toGnu(replacement));

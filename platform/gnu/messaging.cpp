@@ -24,17 +24,12 @@ void callImp(IMP imp, id self, SEL cmd, const std::type_info& signature, void* a
 void send(id self, SEL cmd, const std::type_info& signature, void* args, void* result) {
   if (!self) return;  // the result storage already holds zero
   ::Class cls = ::object_getClass(gnu::toGnu(self));
-  // objc_msg_lookup answers a forwarding function for a selector the class lacks; the method is
-  // found first so that such a send fails by name instead.
-  ::Method method = gnu::findMethod(cls, gnu::toGnu(cmd));
-  if (!method)
+  // objc_msg_lookup answers a forwarding function for a selector the class lacks; the check
+  // comes first so that such a send fails by name instead.
+  if (!::class_respondsToSelector(cls, gnu::toGnu(cmd)))
     throw gnu::UnrecognizedSelector(gnu::methodName(cls, gnu::toGnu(cmd)) +
                                     ": unrecognized selector");
-  // The runtime's own dispatch wherever it agrees with the phone's; a class answering a root
-  // instance method is past what it sees.
-  IMP imp = gnu::fromGnu(::class_getInstanceMethod(cls, gnu::toGnu(cmd)) == method
-                             ? ::objc_msg_lookup(gnu::toGnu(self), gnu::toGnu(cmd))
-                             : ::method_getImplementation(method));
+  IMP imp = gnu::fromGnu(::objc_msg_lookup(gnu::toGnu(self), gnu::toGnu(cmd)));
   callImp(imp, self, cmd, signature, args, result);
 }
 

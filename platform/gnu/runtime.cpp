@@ -42,8 +42,8 @@ Class class_getSuperclass(Class cls) {
   ::Class c = gnu::toGnu(cls);
   if (!c) return nil;
   ::Class super = ::class_getSuperclass(c);
-  // The GNU runtime hangs every root metaclass under its own class Object; on the phone a root
-  // metaclass's superclass is the root class itself.
+  // The GNU runtime names its own class Object as every root metaclass's superclass (its dispatch
+  // goes on to the root class all the same); on the phone it is the root class itself.
   if (::class_isMetaClass(c)) {
     ::Class instanceClass = ::objc_getClass(::class_getName(c));
     if (instanceClass && !::class_getSuperclass(instanceClass)) return gnu::fromGnu(instanceClass);
@@ -54,7 +54,7 @@ Class class_getSuperclass(Class cls) {
 BOOL class_isMetaClass(Class cls) { return cls && ::class_isMetaClass(gnu::toGnu(cls)); }
 
 BOOL class_respondsToSelector(Class cls, SEL sel) {
-  return gnu::findMethod(gnu::toGnu(cls), gnu::toGnu(sel)) != nullptr;
+  return cls && sel && ::class_respondsToSelector(gnu::toGnu(cls), gnu::toGnu(sel));
 }
 
 BOOL class_addMethod(Class cls, SEL name, IMP imp, const char* types) {

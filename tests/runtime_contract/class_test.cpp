@@ -155,8 +155,13 @@ TEST_F(ClassTest, AClassAnswersTheRootClassMessagesAsAnObject) {
                                              ios::object_getClass(asId(base))));
   EXPECT_TRUE(ios::msgSend<bool(ios::Class)>(derived, sel("isKindOfClass:"), rootClass()));
   EXPECT_FALSE(ios::msgSend<bool(ios::Class)>(derived, sel("isKindOfClass:"), base));
+  // A class lives as long as the program: releasing it more often than it was retained frees
+  // nothing.
   EXPECT_EQ(ios::msgSend<id()>(derived, sel("retain")), asId(derived));
   ios::msgSend<void()>(derived, sel("release"));
+  ios::msgSend<void()>(derived, sel("release"));
+  EXPECT_EQ(ios::msgSend<ios::Class()>(derived, sel("class")), derived);
+  EXPECT_EQ(ios::objc_getClass(ios::class_getName(derived)), derived);
 }
 
 }  // namespace
