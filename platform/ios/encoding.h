@@ -5,6 +5,7 @@
 #include <ios/objc.h>
 
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 namespace ios {
@@ -48,6 +49,43 @@ constexpr const char* typeEncoding() {
     return "^v";
   else
     static_assert(sizeof(T) == 0, "no type encoding for this type");
+}
+
+namespace detail {
+
+// A method's argument as encoded: the variadic tail is not part of a method's encoding.
+template <class T>
+std::string argumentEncoding() {
+  if constexpr (std::is_same_v<T, VarArgs>)
+    return "";
+  else
+    return typeEncoding<T>();
+}
+
+template <class Sig>
+struct MethodEncoding;
+
+template <class R, class... A>
+struct MethodEncoding<R(A...)> {
+  static const char* get() {
+    static const std::string types =
+        std::string(typeEncoding<R>()) + "@:" + (std::string() + ... + argumentEncoding<A>());
+    return types.c_str();
+  }
+};
+
+template <class R, class... A>
+struct MethodEncoding<R(A..., ...)> : MethodEncoding<R(A...)> {};
+
+}  // namespace detail
+
+// The type encoding class_addMethod takes for a method of C++ signature `Sig` (without
+// receiver and selector): the return type, the receiver, the selector, then each argument, so
+// `void(id, long)` is "v@:@q". A variadic method's tail is left out, as the phone's compiler
+// leaves it out.
+template <class Sig>
+const char* methodTypeEncoding() {
+  return detail::MethodEncoding<Sig>::get();
 }
 
 template <class T>

@@ -52,6 +52,13 @@ void objc_registerClassPair(Class cls);
 SEL sel_registerName(const char* name);
 const char* sel_getName(SEL sel);
 
+// The nil-terminated tail of a variadic method (`otherButtonTitles:...`), as the method gets it:
+// the objects before the nil, and how many there are.
+struct VarArgs {
+  const id* items = nullptr;
+  size_t count = 0;
+};
+
 namespace detail {
 
 // Calls a plain function registered as an implementation: unpacks the arguments, stores the
@@ -78,6 +85,28 @@ void invokeFn(IMP fn, id self, SEL cmd, void* args, void* result) {
   }
 }
 
+// The signature checked for a method with parameters A...: `R(A...)`, except that a method
+// whose last parameter is the VarArgs tail is the variadic `R(B..., ...)` it receives from a
+// send, so that an implementation, a send and a slot of one variadic method agree.
+template <class R, class Fixed, class... Rest>
+struct SignatureOf;
+template <class R, class... Fixed>
+struct SignatureOf<R, std::tuple<Fixed...>> {
+  using type = R(Fixed...);
+};
+template <class R, class... Fixed>
+struct SignatureOf<R, std::tuple<Fixed...>, VarArgs> {
+  using type = R(Fixed..., ...);
+};
+template <class R, class... Fixed, class Next, class... Rest>
+struct SignatureOf<R, std::tuple<Fixed...>, Next, Rest...>
+    : SignatureOf<R, std::tuple<Fixed..., Next>, Rest...> {};
+
+template <class R, class... A>
+const std::type_info& signatureOf() {
+  return typeid(typename SignatureOf<R, std::tuple<>, A...>::type);
+}
+
 // A class receives messages as an object does.
 inline id asReceiver(id obj) { return obj; }
 inline id asReceiver(Class cls) { return reinterpret_cast<id>(cls); }
@@ -102,7 +131,7 @@ template <class R, class... A>
 IMP imp(R (*fn)(id, SEL, A...)) {
   // Through void(*)(): function pointers of different types convert only by way of it.
   IMP p = reinterpret_cast<IMP>(reinterpret_cast<void (*)()>(fn));
-  detail::registerImp(p, typeid(R(A...)), &detail::invokeFn<R, A...>);
+  detail::registerImp(p, detail::signatureOf<R, A...>(), &detail::invokeFn<R, A...>);
   return p;
 }
 
@@ -115,17 +144,10 @@ struct Msg<R(A...)> {
     if (!self) return R();  // a message to nil does nothing and answers zero
     return detail::packedCall<R, A...>(
         [&](void* packed, void* result) {
-          detail::send(self, cmd, typeid(R(A...)), packed, result);
+          detail::send(self, cmd, detail::signatureOf<R, A...>(), packed, result);
         },
         args...);
   }
-};
-
-// The nil-terminated tail of a variadic method (`otherButtonTitles:...`), as the method gets it:
-// the objects before the nil, and how many there are.
-struct VarArgs {
-  const id* items = nullptr;
-  size_t count = 0;
 };
 
 namespace detail {
@@ -170,7 +192,7 @@ class MethodSlot<R(A...)> {
     if (!imp_) return R();
     return detail::packedCall<R, A...>(
         [&](void* packed, void* result) {
-          detail::callImp(imp_, self, cmd, typeid(R(A...)), packed, result);
+          detail::callImp(imp_, self, cmd, detail::signatureOf<R, A...>(), packed, result);
         },
         args...);
   }
