@@ -27,15 +27,21 @@ std::map<ios::IMP, Registered>& registry() {
   return r;
 }
 
-// An implementation of the running image from a plain function; refused when its signature was
-// never made known, because then no call of it could be checked.
+// The signature of a function cast to IMP without imp(): no send or replacement can match it,
+// so it is never called and never replaced.
+struct UnknownSignature {};
+
+// An implementation of the running image from a plain function.
 Imp fromAddress(ios::IMP fn) {
   auto it = registry().find(fn);
   if (it == registry().end())
-    throw SignatureMismatch("an implementation not made with imp(): its signature is unknown");
+    return std::make_shared<FnImp>(typeid(UnknownSignature), currentContext().image, fn, nullptr);
   return std::make_shared<FnImp>(*it->second.signature, currentContext().image, fn,
                                  it->second.invoke);
 }
+
+// Registered: found by its name. Only a class still being made takes new variables.
+bool isRegistered(Class* cls) { return cls->runtime().getClass(cls->name()) == cls; }
 
 }  // namespace
 
@@ -92,7 +98,7 @@ Class objc_allocateClassPair(Class superclass, const char* name, size_t) {
 }
 
 BOOL class_addIvar(Class cls, const char* name, size_t, uint8_t, const char* types) {
-  if (!cls || !name || !types) return NO;
+  if (!cls || !name || !types || cls->isMetaclass() || host::isRegistered(cls)) return NO;
   const std::string t = types;
   if (cls->findIvar(name)) return NO;
   if (t == "@") cls->addIvar<id>(name);
@@ -146,6 +152,9 @@ void callImp(IMP imp, id self, SEL cmd, const std::type_info& signature, void* a
 
 void* ivarAddress(id obj, Ivar ivar, const char* encoding) {
   if (!obj || !ivar) throw std::logic_error("instance variable of nothing");
+  if (obj->isa()->findIvar(ivar->name) != ivar)
+    throw std::logic_error("instance variable " + ivar->name + " is not one of " +
+                           obj->isa()->name() + "'s");
   if (ivar->encoding != encoding)
     throw host::SignatureMismatch("instance variable " + ivar->name + " is '" + ivar->encoding +
                                   "', read as '" + encoding + "'");

@@ -115,7 +115,17 @@ void defineNSObject(Process& p) {
   Class* meta = o->isa();
   defineMethod<Id()>(meta, "alloc",
                      [&rt](Id self, Sel) { return rt.createInstance(static_cast<Class*>(self)); });
+  defineMethod<Id()>(meta, "new", [&rt](Id self, Sel) {
+    return send<Id()>(rt.createInstance(static_cast<Class*>(self)), sels::init());
+  });
+  defineMethod<Class*()>(meta, "class", [](Id self, Sel) { return static_cast<Class*>(self); });
+  defineMethod<Class*()>(o, "class", [](Id self, Sel) { return self->isa(); });
   defineMethod<Id()>(o, "init", [](Id self, Sel) { return self; });
+  defineMethod<unsigned long()>(o, "retainCount", [](Id self, Sel) {
+    return static_cast<unsigned long>(self->retainCount());
+  });
+  // Until the autorelease pool drains it, an autoreleased object is simply kept.
+  defineMethod<Id()>(o, "autorelease", [](Id self, Sel) { return self; });
   defineMethod<Id()>(o, "retain", [](Id self, Sel) {
     self->retain();
     return self;
@@ -124,8 +134,8 @@ void defineNSObject(Process& p) {
   defineMethod<bool(Sel)>(o, "respondsToSelector:", [](Id self, Sel, Sel s) {
     return self->isa()->lookup(s) != nullptr;
   });
-  defineMethod<bool(Id)>(o, "isKindOfClass:", [](Id self, Sel, Id cls) {
-    return cls && self->isa()->isSubclassOf(static_cast<Class*>(cls));
+  defineMethod<bool(Class*)>(o, "isKindOfClass:", [](Id self, Sel, Class* cls) {
+    return cls && self->isa()->isSubclassOf(cls);
   });
   defineMethod<void(Sel, Id, double)>(
       o,

@@ -21,9 +21,11 @@ Class* Runtime::defineClass(const std::string& name, Class* superclass) {
 
 Class* Runtime::allocateClass(const std::string& name, Class* superclass) {
   if (classes_.count(name) || allocated_.count(name)) return nullptr;
-  Class* superMeta = superclass ? superclass->isa() : nullptr;
-  auto meta = std::make_unique<Class>(*this, name, superMeta, nullptr, true);
+  // A root class's metaclass inherits from the root class itself, as on the phone: a class
+  // answers the root class's instance methods too (-class, -respondsToSelector:, ...).
+  auto meta = std::make_unique<Class>(*this, name, nullptr, nullptr, true);
   auto cls = std::make_unique<Class>(*this, name, superclass, meta.get(), false);
+  meta->super_ = superclass ? superclass->isa() : cls.get();
   meta->owner_ = cls.get();
   Class* raw = cls.get();
   metaclasses_.push_back(std::move(meta));

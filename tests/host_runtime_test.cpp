@@ -157,8 +157,8 @@ TEST_F(RuntimeTest, KindAndResponseQueries) {
   proc.run([&] {
     Class* sub = proc.runtime().defineClass("SubCounter", c);
     Id obj = send<Id()>(send<Id()>(sub, sels::alloc()), sels::init());
-    EXPECT_TRUE(send<bool(Id)>(obj, sels::isKindOfClass(), c));
-    EXPECT_FALSE(send<bool(Id)>(obj, sels::isKindOfClass(), objc_getClass("NSArray")));
+    EXPECT_TRUE(send<bool(Class*)>(obj, sels::isKindOfClass(), c));
+    EXPECT_FALSE(send<bool(Class*)>(obj, sels::isKindOfClass(), objc_getClass("NSArray")));
     EXPECT_TRUE(send<bool(Sel)>(obj, sels::respondsToSelector(), sel("add:")));
     EXPECT_FALSE(send<bool(Sel)>(obj, sels::respondsToSelector(), sel("sub:")));
   });

@@ -16,7 +16,7 @@ namespace {
 Class* triggerClass(PluginState& s) { return cachedClass(s.triggerClass, triggerClassName()); }
 
 bool isTrigger(PluginState& s, Id object) {
-  return host::send<bool(Id)>(object, host::sels::isKindOfClass(), triggerClass(s));
+  return host::send<bool(Class*)>(object, host::sels::isKindOfClass(), triggerClass(s));
 }
 
 // The monitor's registered observers, in order. A monitor without `_observers` reads as having
