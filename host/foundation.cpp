@@ -236,8 +236,8 @@ void defineDeviceClasses(Process& p) {
   Class* dev = rt.defineClass("UIDevice", ns);
   defineMethod<Id()>(dev->isa(), "currentDevice",
                      [&p](Id, Sel) { return singleton(p, &ProcessPlatform::device, "UIDevice"); });
-  defineMethod<std::string()>(dev, "systemVersion",
-                              [&p](Id, Sel) { return p.world().info().systemVersion; });
+  defineMethod<Id()>(dev, "systemVersion",
+                     [&p](Id, Sel) { return makeString(p.world().info().systemVersion); });
   // A device that does not answer userInterfaceIdiom has no such method at all.
   if (p.world().info().idiom)
     defineMethod<int64_t()>(dev, "userInterfaceIdiom",
@@ -252,8 +252,9 @@ void defineDeviceClasses(Process& p) {
   defineMethod<Id()>(fm->isa(), "defaultManager", [&p](Id, Sel) {
     return singleton(p, &ProcessPlatform::fileManager, "NSFileManager");
   });
-  defineMethod<bool(std::string)>(fm, "fileExistsAtPath:", [&p](Id, Sel, std::string path) {
-    return p.world().root().exists(path);
+  defineMethod<bool(Id)>(fm, "fileExistsAtPath:", [&p](Id, Sel, Id path) {
+    const std::string* text = stringOf(path);
+    return text && p.world().root().exists(*text);
   });
   // The application class; each app sets its application object with setSharedApplication.
   Class* app = rt.defineClass("UIApplication", ns);

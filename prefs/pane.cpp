@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/foundation.h"
+#include "host/values.h"
 #include "host/message.h"
 #include "host/notify.h"
 #include "host/runtime.h"
@@ -34,7 +35,7 @@ const std::string* stringAt(const PDict& d, const char* key) {
 
 bool fileExists(const char* path) {
   Id manager = host::send<Id()>(host::objc_getClass("NSFileManager"), host::sel("defaultManager"));
-  return host::send<bool(std::string)>(manager, host::sel("fileExistsAtPath:"), path);
+  return host::send<bool(Id)>(manager, host::sel("fileExistsAtPath:"), host::makeString(path));
 }
 
 // Which rows stay depends on the optional packages: each "DISABLED_APPS" variant and the

@@ -110,10 +110,10 @@ TEST_F(LoaderTest, FilesSeenByThePlatformStayInsideTheDeviceRoot) {
           toXmlPlist(PValue(PDict{{"k", PValue(true)}})));
   sb.run([&] {
     Id fm = send<Id()>(objc_getClass("NSFileManager"), sel("defaultManager"));
-    EXPECT_TRUE(send<bool(std::string)>(fm, sel("fileExistsAtPath:"),
-                                        "/var/mobile/Library/Preferences/x.plist"));
-    EXPECT_FALSE(send<bool(std::string)>(fm, sel("fileExistsAtPath:"),
-                                         "/var/mobile/../../../../etc/passwd"));
+    EXPECT_TRUE(send<bool(Id)>(fm, sel("fileExistsAtPath:"),
+                               makeString("/var/mobile/Library/Preferences/x.plist")));
+    EXPECT_FALSE(send<bool(Id)>(fm, sel("fileExistsAtPath:"),
+                                makeString("/var/mobile/../../../../etc/passwd")));
     EXPECT_TRUE(
         dictionaryWithContentsOfFile("/var/mobile/Library/Preferences/x.plist").has_value());
     EXPECT_FALSE(dictionaryWithContentsOfFile("/var/mobile/../../../../etc/hostname").has_value());

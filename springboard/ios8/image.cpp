@@ -18,7 +18,7 @@ void start(PluginState& s) {
   if (!cachedClass(s.springBoardClass, "SpringBoard")) return;
   Id device = host::send<Id()>(host::objc_getClass("UIDevice"), host::sel("currentDevice"));
   const float version =
-      host::stringFloatValue(host::send<std::string()>(device, host::sel("systemVersion")));
+      host::send<float()>(host::send<Id()>(device, host::sel("systemVersion")), host::sel("floatValue"));
   if (version >= 9.0f) {
     host::dlopen(kTactora9Path, host::RTLD_NOW);
     return;

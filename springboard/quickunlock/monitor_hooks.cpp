@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/foundation.h"
+#include "host/values.h"
 #include "host/runtime.h"
 #include "springboard/quickunlock/quick_unlock_controller.h"
 #include "springboard/settings/settings_file.h"
@@ -41,7 +42,7 @@ bool passcodeLocked(PluginState& s) {
 bool fileExists(PluginState& s, const char* path) {
   Id manager = host::send<Id()>(cachedClass(s.fileManagerClass, "NSFileManager"),
                                 host::sel("defaultManager"));
-  return host::send<bool(std::string)>(manager, host::sel("fileExistsAtPath:"), path);
+  return host::send<bool(Id)>(manager, host::sel("fileExistsAtPath:"), host::makeString(path));
 }
 
 void startFingerDetection(Id monitor) {
