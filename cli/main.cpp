@@ -67,11 +67,12 @@ struct Run {
   std::string error;  // bad input found before running
 };
 
-// The runs of a file: one per variant (only `variant`'s when given), or one for a plain file.
+// The runs of a file: one per variant (only `--variant`'s when given), or one for a file without
+// variants, which runs as it is whatever `--variant` says.
 std::vector<Run> runsOf(const cli::ScenarioSource& source, const Options& o) {
   if (!source.error.empty()) return {{source.name, {}, source.error}};
   try {
-    if (!o.variant.empty())
+    if (!o.variant.empty() && !sim::scenario::scenarioVariants(source.text).empty())
       return {{source.name, sim::scenario::parseScenario(source.text, source.name, o.variant), {}}};
     std::vector<Run> runs;
     for (auto& s : sim::scenario::parseScenarios(source.text, source.name))
@@ -128,7 +129,8 @@ int run(int argc, char** argv) {
   app.add_option("--out", o.out, "Write the trace to this file instead of standard output");
   app.add_option("--junit", o.junit, "Write a JUnit XML report to this file");
   app.add_option("--variant", o.variant,
-                 "Run only this version of files with a 'variants' line (one of its versions)");
+                 "Run files with a 'variants' line on this one of their versions only (files "
+                 "without one run as they are)");
   app.add_option("--expect-trace", o.expectTrace,
                  "Compare the shown trace with this saved one (text or jsonl); a difference "
                  "fails the run");
