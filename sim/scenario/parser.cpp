@@ -480,8 +480,7 @@ class Parser {
       if (key == "version") {
         if (!variants_.versions.empty())
           fail("the version comes from the variants line (line " + std::to_string(variants_.line) +
-               "): a device line of a scenario with variants "
-               "gives none");
+               "): a device line of a scenario with variants gives none");
         info.systemVersion = v;
       } else if (key == "model") {
         info.model = v;
