@@ -29,4 +29,14 @@ grep -qF '<failure message="1 expectations: 0 passed, 1 failed">' r.xml || { ech
 out="$("$sim" mine.scn --quiet --expect-trace saved.txt 2>&1)"; check same-trace 0 $? "$out" "mine.scn: 24"
 out="$("$sim" mine.scn --quiet --hide 'device.*' --expect-trace saved.txt 2>&1)"; check other-trace 1 $? "$out" "the trace differs from the saved one at line"
 out="$("$sim" mine.scn --only 'device.*' 2>/dev/null | grep -vc ' device\.')"; check only 1 $? "$out" "0"
+# A file with a variants line runs once per variant; every line of the output names the variant.
+printf 'variants 8.4 9.3.5\nboot\nat 1 finger down\nat 1.1 finger up\nexpect op _menuButtonDown: at 1.3 by $plugin\nios9 expect op device.screenOff\n' >both.scn
+out="$("$sim" both.scn mine.scn --quiet --summary --junit v.xml 2>&1)"; check variants-total 1 $? "$out" "total: 2 files, 3 runs (1 failed, 0 bad input), 27 expectations: 26 passed, 1 failed"
+check variants-summary 1 1 "$out" "both.scn [8.4]: 1 expectations: 1 passed, 0 failed"
+check variants-failure 1 1 "$out" "both.scn:6: [9.3.5] expected op device.screenOff"
+check variants-gestures 1 1 "$out" "both.scn [9.3.5]: 1 gestures"
+grep -qF '<testcase classname="tactora-sim" name="both.scn [9.3.5]">' v.xml || { echo "FAIL junit variant"; failures=$((failures + 1)); }
+out="$("$sim" both.scn mine.scn --quiet --variant 8.4 2>&1)"; check one-variant 0 $? "$out" "total: 2 files (0 failed, 0 bad input), 25 expectations"
+out="$("$sim" both.scn --quiet --variant 7.0 2>&1)"; check unknown-variant 2 $? "$out" "both.scn:1: no variant '7.0' (variants: 8.4, 9.3.5)"
+out="$("$sim" both.scn --quiet --expect-trace saved.txt 2>&1)"; check variants-one-trace 2 $? "$out" "--expect-trace takes one scenario (or one variant: --variant VERSION)"
 exit $((failures > 0))

@@ -37,6 +37,7 @@ struct Options {
   std::vector<std::string> hide;
   std::string junit;
   std::string expectTrace;
+  std::string variant;
   // Views of the run's timing (sim/report, docs/timeline.md).
   bool timers = false;
   bool summary = false;
@@ -59,33 +60,46 @@ std::string traceOf(const std::vector<host::TraceRecord>& records, const std::st
   return out;
 }
 
-RunResult runOne(const cli::ScenarioSource& source, const Options& o) {
-  if (!source.error.empty()) {
+// One run of a scenario file: a variant of it, the whole file, or the reason it cannot run.
+struct Run {
+  std::string name;  // the file
+  sim::scenario::Scenario scenario;
+  std::string error;  // bad input found before running
+};
+
+// The runs of a file: one per variant (only `--variant`'s when given), or one for a file without
+// variants, which runs as it is whatever `--variant` says.
+std::vector<Run> runsOf(const cli::ScenarioSource& source, const Options& o) {
+  if (!source.error.empty()) return {{source.name, {}, source.error}};
+  try {
+    if (!o.variant.empty() && !sim::scenario::scenarioVariants(source.text).empty())
+      return {{source.name, sim::scenario::parseScenario(source.text, source.name, o.variant), {}}};
+    std::vector<Run> runs;
+    for (auto& s : sim::scenario::parseScenarios(source.text, source.name))
+      runs.push_back({source.name, std::move(s), {}});
+    return runs;
+  } catch (const sim::scenario::ParseError& e) {
+    return {{source.name, {}, e.what()}};
+  }
+}
+
+RunResult runOne(const Run& run, const Options& o) {
+  if (!run.error.empty()) {
     RunResult result;
-    result.fileName = source.name;
-    result.error = source.error;
+    result.fileName = run.name;
+    result.error = run.error;
     result.exitStatus = 2;
     return result;
   }
-  RunResult result =
-      sim::scenario::runScenarioText(source.text, makePackage(), source.name, {.root = o.root});
-  result.fileName = source.name;
-  return result;
+  return sim::scenario::runScenario(run.scenario, makePackage(), {.root = o.root});
 }
 
-// The run laid out on its time axis, for the picture and the Trace Event file. The scenario is
-// parsed again for its timeline lines; a scenario that does not parse ran nothing to draw.
-sim::report::Timeline drawnTimeline(const cli::ScenarioSource& source, const RunResult& result,
+// The run laid out on its time axis, for the picture and the Trace Event file. A scenario that
+// does not parse ran nothing to draw.
+sim::report::Timeline drawnTimeline(const Run& run, const RunResult& result,
                                     const sim::report::Window& window) {
-  sim::scenario::Scenario scenario;
-  if (source.error.empty()) {
-    try {
-      scenario = sim::scenario::parseScenario(source.text, source.name);
-    } catch (const sim::scenario::ParseError&) {
-      return {};
-    }
-  }
-  return sim::report::buildTimeline(sim::report::reportInput(scenario, result), window);
+  if (!run.error.empty()) return {};
+  return sim::report::buildTimeline(sim::report::reportInput(run.scenario, result), window);
 }
 
 int run(int argc, char** argv) {
@@ -114,6 +128,9 @@ int run(int argc, char** argv) {
                  "claimed for the run (default: a temporary folder, removed at exit)");
   app.add_option("--out", o.out, "Write the trace to this file instead of standard output");
   app.add_option("--junit", o.junit, "Write a JUnit XML report to this file");
+  app.add_option("--variant", o.variant,
+                 "Run files with a 'variants' line on this one of their versions only (files "
+                 "without one run as they are)");
   app.add_option("--expect-trace", o.expectTrace,
                  "Compare the shown trace with this saved one (text or jsonl); a difference "
                  "fails the run");
@@ -162,16 +179,22 @@ int run(int argc, char** argv) {
   }
 
   const std::vector<cli::ScenarioSource> sources = cli::readScenarios(o.scenarios);
-  if (sources.size() > 1 && !o.root.empty()) {
-    std::cerr << "tactora-sim: --root takes one scenario: each run needs a clean phone\n";
+  std::vector<Run> runs;
+  for (const auto& source : sources)
+    for (auto& r : runsOf(source, o)) runs.push_back(std::move(r));
+  // A file of several variants is several runs; --variant picks one.
+  const char* pick = runs.size() > sources.size() ? " (or one variant: --variant VERSION)" : "";
+  if (runs.size() > 1 && !o.root.empty()) {
+    std::cerr << "tactora-sim: --root takes one scenario: each run needs a clean phone" << pick
+              << "\n";
     return 2;
   }
-  if (sources.size() > 1 && savedTrace) {
-    std::cerr << "tactora-sim: --expect-trace takes one scenario\n";
+  if (runs.size() > 1 && savedTrace) {
+    std::cerr << "tactora-sim: --expect-trace takes one scenario" << pick << "\n";
     return 2;
   }
-  if (sources.size() > 1 && (!o.timeline.empty() || o.format == "chrome")) {
-    std::cerr << "tactora-sim: --timeline and --trace chrome take one scenario\n";
+  if (runs.size() > 1 && (!o.timeline.empty() || o.format == "chrome")) {
+    std::cerr << "tactora-sim: --timeline and --trace chrome take one scenario" << pick << "\n";
     return 2;
   }
   std::string problem;
@@ -184,15 +207,15 @@ int run(int argc, char** argv) {
   std::vector<RunResult> results;
   std::string allTraces;
   int worst = 0;
-  for (const auto& source : sources) {
-    RunResult result = runOne(source, o);
+  for (const auto& run : runs) {
+    RunResult result = runOne(run, o);
     const std::vector<host::TraceRecord> shown =
         filter.apply(o.timers ? host::withTimerRecords(result.trace, result.timers) : result.trace);
     // The trace is written even when the run stopped early: it shows how far it got.
     std::string trace;
     std::vector<std::string> gestures;
     if (o.format == "chrome" || !o.timeline.empty() || o.summary) {
-      const sim::report::Timeline timeline = drawnTimeline(source, result, *window);
+      const sim::report::Timeline timeline = drawnTimeline(run, result, *window);
       if (o.summary) gestures = sim::report::gestureSummary(timeline);
       if (!o.timeline.empty() && !writeFile(o.timeline, sim::report::renderTimelineSvg(timeline))) {
         std::cerr << o.timeline << ": cannot write the timeline\n";
@@ -221,10 +244,10 @@ int run(int argc, char** argv) {
         }
       }
       if (o.summary) {
-        std::cerr << result.fileName << ": " << gestures.size() << " gestures\n";
+        std::cerr << result.name() << ": " << gestures.size() << " gestures\n";
         for (const auto& line : gestures) std::cerr << "  " << line << "\n";
       }
-      std::cerr << result.fileName << ": " << result.summary() << "\n";
+      std::cerr << result.name() << ": " << result.summary() << "\n";
     }
     worst = std::max(worst, result.exitStatus);
     results.push_back(std::move(result));
@@ -237,9 +260,13 @@ int run(int argc, char** argv) {
       failedFiles += r.exitStatus == 1;
       badFiles += r.exitStatus == 2;
     }
-    std::cerr << "total: " << results.size() << " files (" << failedFiles << " failed, " << badFiles
-              << " bad input), " << expectations << " expectations: " << passed << " passed, "
-              << expectations - passed << " failed\n";
+    // A file of several variants is a run of each: the counts are of runs, named so when they
+    // are more than the files.
+    std::cerr << "total: " << sources.size() << " files"
+              << (results.size() > sources.size() ? ", " + std::to_string(results.size()) + " runs"
+                                                  : "")
+              << " (" << failedFiles << " failed, " << badFiles << " bad input), " << expectations
+              << " expectations: " << passed << " passed, " << expectations - passed << " failed\n";
   }
   if (!o.out.empty() && !writeFile(o.out, allTraces)) {
     std::cerr << o.out << ": cannot write the trace\n";

@@ -30,17 +30,20 @@ TEST(KnownOps, HoldEveryOpAndKeyThatTheScenarioFilesRecord) {
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
-    const RunResult r = runScenarioText(text.str(), tactora::installablePackage(), path.string());
-    ASSERT_NE(r.exitStatus, 2) << r.error;
-    for (const auto& record : r.trace) {
-      const std::vector<std::string>* keys = knownKeys(record.op);
-      if (!keys) {
-        missing.insert(record.op + " (" + path.filename().string() + ")");
-        continue;
+    // Each variant of a file is its own run, with its own records.
+    for (const RunResult& r :
+         runScenarioVariants(text.str(), tactora::installablePackage(), path.string())) {
+      ASSERT_NE(r.exitStatus, 2) << r.error;
+      for (const auto& record : r.trace) {
+        const std::vector<std::string>* keys = knownKeys(record.op);
+        if (!keys) {
+          missing.insert(record.op + " (" + path.filename().string() + ")");
+          continue;
+        }
+        for (const auto& [key, value] : record.args.items())
+          if (std::find(keys->begin(), keys->end(), key) == keys->end())
+            missing.insert(record.op + " " + key + " (" + path.filename().string() + ")");
       }
-      for (const auto& [key, value] : record.args.items())
-        if (std::find(keys->begin(), keys->end(), key) == keys->end())
-          missing.insert(record.op + " " + key + " (" + path.filename().string() + ")");
     }
   }
   std::string list;

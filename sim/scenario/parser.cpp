@@ -106,13 +106,61 @@ bool safeDevicePath(const std::string& p) {
   return true;
 }
 
+// The versions of the first `variants` line and where it is.
+struct VariantsLine {
+  std::vector<std::string> versions;
+  int line = 0;
+};
+
+// The image SpringBoard loads on a version: the one `$plugin` stands for.
+std::string pluginImage(const std::string& version) {
+  return runsIos9(version) ? "tactora9" : "tactora8";
+}
+
+bool isVersion(const std::string& v) {
+  if (v.empty() || v.front() == '.' || v.back() == '.' || v.find("..") != std::string::npos)
+    return false;
+  return std::all_of(v.begin(), v.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
+}
+
 class Parser {
  public:
-  Parser(std::string_view text, const std::string& fileName) : text_(text) {
+  // `variants` is what the pre-scan found; `variant` the version this parse is for.
+  Parser(std::string_view text, const std::string& fileName, VariantsLine variants = {},
+         std::string variant = {})
+      : text_(text), variants_(std::move(variants)), variant_(std::move(variant)) {
     s_.fileName = fileName;
+    s_.variant = variant_;
+  }
+
+  // The first `variants` line, found before the real parse: a prefix or `$plugin` on any line,
+  // even one above it, depends on it. Lines that do not even split into words are skipped here;
+  // the real parse refuses them at their place.
+  VariantsLine scanVariants() {
+    scanning_ = true;
+    size_t pos = 0;
+    while (pos < text_.size()) {
+      size_t end = text_.find('\n', pos);
+      if (end == std::string_view::npos) end = text_.size();
+      ++line_;
+      try {
+        const std::string_view line = text_.substr(pos, end - pos);
+        toks_ = validUtf8(line) ? tokenize(line) : std::vector<Token>{};
+      } catch (const ParseError&) {
+        toks_.clear();
+      }
+      if (is(0, "variants")) {
+        VariantsLine found{{}, line_};
+        for (size_t i = 1; i < toks_.size(); ++i) found.versions.push_back(toks_[i].text);
+        return found;
+      }
+      pos = end + 1;
+    }
+    return {};
   }
 
   Scenario parse() {
+    if (!variants_.versions.empty() || !variant_.empty()) checkVariant();
     size_t pos = 0;
     while (pos < text_.size()) {
       size_t end = text_.find('\n', pos);
@@ -123,6 +171,7 @@ class Parser {
         fail("the line is not UTF-8 text (raw bytes go in hex: settings-bytes)");
       toks_ = tokenize(line);
       if (!toks_.empty()) statement();
+      prefixed_ = false;
       pos = end + 1;
     }
     if (!booted_) {
@@ -142,7 +191,54 @@ class Parser {
 
  private:
   [[noreturn]] void fail(const std::string& problem) const {
-    throw ParseError(s_.fileName, line_, problem);
+    // A line of one variant is read on that variant only: say which one refused it.
+    throw ParseError(s_.fileName, line_, (prefixed_ ? "[" + variant_ + "] " : "") + problem);
+  }
+
+  // The version asked for must be one the file names, and a file that names versions runs on one.
+  void checkVariant() {
+    const auto& versions = variants_.versions;
+    if (variant_.empty()) {
+      line_ = variants_.line;
+      fail("the scenario runs once per variant (" + joined(versions) + "): choose one");
+    }
+    if (versions.empty()) {
+      line_ = 1;
+      fail("the scenario has no 'variants' line: it cannot run on variant " + shownWord(variant_));
+    }
+    if (std::find(versions.begin(), versions.end(), variant_) == versions.end()) {
+      line_ = variants_.line;
+      fail("no variant " + shownWord(variant_) + " (variants: " + joined(versions) + ")");
+    }
+    s_.device.info.systemVersion = variant_;
+  }
+
+  static std::string joined(const std::vector<std::string>& words) {
+    std::string out;
+    for (const auto& w : words) out += (out.empty() ? "" : ", ") + w;
+    return out;
+  }
+
+  // `$plugin` outside quotes: the variant's SpringBoard image. Any other `$NAME` is refused, so
+  // that a misspelt token never becomes a literal word an expectation silently fails to match.
+  void token(std::string_view line, size_t& i, std::string& text) const {
+    size_t j = i + 1;
+    while (j < line.size() && (std::isalnum(static_cast<unsigned char>(line[j])) || line[j] == '_'))
+      ++j;
+    const std::string_view name = line.substr(i, j - i);
+    if (name != "$plugin")
+      fail("unknown token " + shownWord(name) +
+           " (known: $plugin; quote the word to keep a '$' as it is)");
+    if (scanning_) {
+      text += name;
+    } else if (variant_.empty()) {
+      fail(
+          "$plugin stands for the plug-in image of the variant being run: the scenario needs a "
+          "'variants' line");
+    } else {
+      text += pluginImage(variant_);
+    }
+    i = j;
   }
 
   std::vector<Token> tokenize(std::string_view line) const {
@@ -153,6 +249,11 @@ class Parser {
       if (i >= line.size() || line[i] == '#') break;
       Token tok;
       while (i < line.size() && !isSpace(line[i])) {
+        if (line[i] == '$' && i + 1 < line.size() &&
+            std::isalpha(static_cast<unsigned char>(line[i + 1]))) {
+          token(line, i, tok.text);
+          continue;
+        }
         if (line[i] != '"') {
           tok.text += line[i++];
           continue;
@@ -243,7 +344,49 @@ class Parser {
     return *bytes;
   }
 
+  // `ios8 LINE` / `ios9 LINE`: the line holds on the variants of that SpringBoard only. Gives
+  // whether the rest of the line is read on this variant.
+  bool variantPrefix() {
+    const bool ios9 = toks_[0].text == "ios9";
+    const std::string& prefix = toks_[0].text;
+    if (variants_.versions.empty())
+      fail(shownWord(prefix) +
+           " marks a line of one variant: the scenario needs a 'variants' line naming them");
+    if (toks_.size() == 1) fail(shownWord(prefix) + " needs a line after it");
+    if (is(1, "ios8") || is(1, "ios9") || is(1, "variants"))
+      fail(shownWord(prefix) + " cannot mark " + shownWord(toks_[1].text) +
+           ": a line has one prefix, and the variants line holds on every variant");
+    const auto& versions = variants_.versions;
+    if (std::none_of(versions.begin(), versions.end(),
+                     [&](const std::string& v) { return runsIos9(v) == ios9; }))
+      fail("no variant runs " + std::string(ios9 ? "iOS 9 (9.0 and above)" : "iOS 8 (below 9.0)") +
+           ", so this " + prefix + " line would never be read (variants: " + joined(versions) +
+           ")");
+    if (runsIos9(variant_) != ios9) return false;
+    toks_.erase(toks_.begin());
+    prefixed_ = true;
+    return true;
+  }
+
+  void variantsLine() {
+    if (variantsSeen_)
+      fail("variants given twice (first at line " + std::to_string(variantsSeen_) + ")");
+    variantsSeen_ = line_;
+    if (toks_.size() < 2) fail("variants needs at least one version, such as 'variants 8.4 9.3.5'");
+    std::map<std::string, int> seen;
+    for (size_t i = 1; i < toks_.size(); ++i) {
+      const std::string& v = toks_[i].text;
+      if (!isVersion(v))
+        fail("bad version " + shownWord(v) + " (digits and dots, such as 8.4 or 9.3.5)");
+      if (!seen.emplace(v, int(i)).second) fail("variant " + shownWord(v) + " given twice");
+    }
+  }
+
   void statement() {
+    prefixed_ = false;
+    if (is(0, "ios8") || is(0, "ios9")) {
+      if (!variantPrefix()) return;
+    }
     const Token& first = toks_[0];
     if (first.quoted) fail("a line starts with a word, not with " + shownWord(first.text));
     const std::string& w = first.text;
@@ -255,19 +398,21 @@ class Parser {
       return expectLine();
     }
     static const std::vector<std::string> kSetup = {
-        "device", "setting",        "settings-binary", "settings-bytes", "settings-fixture",
-        "file",   "missing-symbol", "class",           "url-scheme",     "no-package",
-        "boot"};
+        "device",           "setting",    "settings-binary", "settings-bytes",
+        "settings-fixture", "file",       "missing-symbol",  "class",
+        "url-scheme",       "no-package", "variants",        "boot"};
     if (std::find(kSetup.begin(), kSetup.end(), w) == kSetup.end())
       fail("unknown word " + shownWord(w) +
            " (set-up: device, setting, settings-binary, settings-bytes, settings-fixture, file, "
-           "missing-symbol, class, url-scheme, no-package, boot; then: at, run, expect)");
+           "missing-symbol, class, url-scheme, no-package, variants, boot; then: at, run, "
+           "expect; a line of one variant starts with ios8 or ios9)");
     if (booted_) {
       if (w == "boot") fail("boot given twice (first at line " + std::to_string(s_.bootLine) + ")");
       fail(shownWord(w) + " belongs to the set-up, before 'boot' (line " +
            std::to_string(s_.bootLine) + ")");
     }
     if (w == "device") return deviceLine();
+    if (w == "variants") return variantsLine();
     if (w == "setting") return settingLine();
     if (w == "settings-binary") {
       noMore(1);
@@ -333,6 +478,9 @@ class Parser {
         fail("bad " + key + " " + shownWord(v) + " (" + list + ")");
       };
       if (key == "version") {
+        if (!variants_.versions.empty())
+          fail("the version comes from the variants line (line " + std::to_string(variants_.line) +
+               "): a device line of a scenario with variants gives none");
         info.systemVersion = v;
       } else if (key == "model") {
         info.model = v;
@@ -667,6 +815,11 @@ class Parser {
   }
 
   std::string_view text_;
+  VariantsLine variants_;
+  std::string variant_;
+  bool scanning_ = false;  // looking for the variants line only
+  bool prefixed_ = false;  // the current line is one variant's
+  int variantsSeen_ = 0;
   Scenario s_;
   int line_ = 0;
   std::vector<Token> toks_;
@@ -688,9 +841,28 @@ ParseError::ParseError(std::string file, int line, std::string problem)
       line_(line),
       problem_(std::move(problem)) {}
 
-Scenario parseScenario(std::string_view text, const std::string& fileName) {
-  return Parser(text, fileName).parse();
+Scenario parseScenario(std::string_view text, const std::string& fileName,
+                       const std::string& variant) {
+  return Parser(text, fileName, Parser(text, fileName).scanVariants(), variant).parse();
 }
+
+std::vector<Scenario> parseScenarios(std::string_view text, const std::string& fileName) {
+  const VariantsLine variants = Parser(text, fileName).scanVariants();
+  std::vector<Scenario> out;
+  if (variants.versions.empty()) {
+    out.push_back(Parser(text, fileName).parse());
+    return out;
+  }
+  for (const auto& version : variants.versions)
+    out.push_back(Parser(text, fileName, variants, version).parse());
+  return out;
+}
+
+std::vector<std::string> scenarioVariants(std::string_view text) {
+  return Parser(text, "").scanVariants().versions;
+}
+
+bool runsIos9(const std::string& version) { return host::stringFloatValue(version) >= 9.0f; }
 
 TimeParse parseTime(std::string_view text) {
   size_t n = 0;

@@ -46,6 +46,26 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
+std::string testCase(const RunResult& r) {
+  std::string out =
+      "    <testcase classname=\"tactora-sim\" name=\"" + xmlEscaped(r.name()) + "\">\n";
+  if (r.exitStatus == 2) {
+    out += "      <error message=\"" + xmlEscaped(r.error) + "\">" + xmlEscaped(r.error) +
+           "</error>\n";
+  } else if (r.exitStatus == 1) {
+    std::string all;
+    for (const auto& f : r.failures) all += f + "\n";
+    out += "      <failure message=\"" + xmlEscaped(r.summary()) + "\">" + xmlEscaped(all) +
+           "</failure>\n";
+  }
+  if (!r.warnings.empty()) {
+    std::string all;
+    for (const auto& w : r.warnings) all += w + "\n";
+    out += "      <system-err>" + xmlEscaped(all) + "</system-err>\n";
+  }
+  return out + "    </testcase>\n";
+}
+
 }  // namespace
 
 std::string junitXml(const std::vector<RunResult>& results) {
@@ -58,27 +78,23 @@ std::string junitXml(const std::vector<RunResult>& results) {
   out += "<testsuites name=\"tactora-sim\" tests=\"" + std::to_string(results.size()) +
          "\" failures=\"" + std::to_string(failures) + "\" errors=\"" + std::to_string(errors) +
          "\">\n";
-  for (const auto& r : results) {
-    const std::string name = xmlEscaped(r.fileName);
-    out += "  <testsuite name=\"" + name + "\" tests=\"1\" failures=\"" +
-           std::to_string(r.exitStatus == 1) + "\" errors=\"" + std::to_string(r.exitStatus == 2) +
-           "\">\n";
-    out += "    <testcase classname=\"tactora-sim\" name=\"" + name + "\">\n";
-    if (r.exitStatus == 2) {
-      out += "      <error message=\"" + xmlEscaped(r.error) + "\">" + xmlEscaped(r.error) +
-             "</error>\n";
-    } else if (r.exitStatus == 1) {
-      std::string all;
-      for (const auto& f : r.failures) all += f + "\n";
-      out += "      <failure message=\"" + xmlEscaped(r.summary()) + "\">" + xmlEscaped(all) +
-             "</failure>\n";
+  for (size_t first = 0; first < results.size();) {
+    // The variants of one file, which run one after another, make one suite of a case each.
+    size_t end = first + 1;
+    while (end < results.size() && !results[first].variant.empty() &&
+           !results[end].variant.empty() && results[end].fileName == results[first].fileName)
+      ++end;
+    int suiteFailures = 0, suiteErrors = 0;
+    for (size_t i = first; i < end; ++i) {
+      suiteFailures += results[i].exitStatus == 1;
+      suiteErrors += results[i].exitStatus == 2;
     }
-    if (!r.warnings.empty()) {
-      std::string all;
-      for (const auto& w : r.warnings) all += w + "\n";
-      out += "      <system-err>" + xmlEscaped(all) + "</system-err>\n";
-    }
-    out += "    </testcase>\n  </testsuite>\n";
+    out += "  <testsuite name=\"" + xmlEscaped(results[first].fileName) + "\" tests=\"" +
+           std::to_string(end - first) + "\" failures=\"" + std::to_string(suiteFailures) +
+           "\" errors=\"" + std::to_string(suiteErrors) + "\">\n";
+    for (size_t i = first; i < end; ++i) out += testCase(results[i]);
+    out += "  </testsuite>\n";
+    first = end;
   }
   out += "</testsuites>\n";
   return out;

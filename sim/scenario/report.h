@@ -14,8 +14,9 @@ namespace sim::scenario {
 // the control characters XML 1.0 cannot hold as spaces.
 std::string xmlEscaped(const std::string& text);
 
-// One <testsuite> per scenario file, one <testcase> per file: a failure lists every failed
-// expectation, an error the reason the run could not go on.
+// One <testsuite> per scenario file, one <testcase> per run of it (per variant, named
+// "FILE [VERSION]", for a file with variants): a failure lists every failed expectation, an error
+// the reason the run could not go on.
 std::string junitXml(const std::vector<RunResult>& results);
 
 // The first difference between a saved trace and this run's, in the saved file's form (JSON Lines

@@ -91,11 +91,18 @@ class Runner {
   Failures& failures_;
 };
 
+// "FILE:LINE: ", and the variant in brackets when the file runs once per variant: the place
+// stays in the form editors follow, and the message says which run it is about.
 std::string where(const Scenario& s, int line) {
-  return s.fileName + ":" + std::to_string(line) + ": ";
+  return s.fileName + ":" + std::to_string(line) + ": " +
+         (s.variant.empty() ? "" : "[" + s.variant + "] ");
 }
 
 }  // namespace
+
+std::string RunResult::name() const {
+  return variant.empty() ? fileName : fileName + " [" + variant + "]";
+}
 
 std::string RunResult::summary() const {
   return std::to_string(expectations) + " expectations: " + std::to_string(passed) + " passed, " +
@@ -117,6 +124,7 @@ std::string RunResult::traceJsonLines() const {
 RunResult runScenario(const Scenario& s, const Package& package, const RunOptions& options) {
   RunResult result;
   result.fileName = s.fileName;
+  result.variant = s.variant;
   // An expectation about a record nothing can make would hold (or fail) whatever the plug-ins
   // do: refuse it before the run, naming the ops or keys it was probably meant to be.
   for (const auto& e : s.expectations) {
@@ -212,16 +220,42 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
   return result;
 }
 
+namespace {
+
+RunResult badInput(const std::string& fileName, const std::exception& e) {
+  RunResult result;
+  result.fileName = fileName;
+  result.error = e.what();
+  result.exitStatus = 2;
+  return result;
+}
+
+}  // namespace
+
 RunResult runScenarioText(std::string_view text, const Package& package,
-                          const std::string& fileName, const RunOptions& options) {
+                          const std::string& fileName, const RunOptions& options,
+                          const std::string& variant) {
   try {
-    return runScenario(parseScenario(text, fileName), package, options);
+    return runScenario(parseScenario(text, fileName, variant), package, options);
   } catch (const std::exception& e) {
     RunResult result;
     result.error = e.what();
     result.exitStatus = 2;
     return result;
   }
+}
+
+std::vector<RunResult> runScenarioVariants(std::string_view text, const Package& package,
+                                           const std::string& fileName, const RunOptions& options) {
+  std::vector<Scenario> scenarios;
+  try {
+    scenarios = parseScenarios(text, fileName);
+  } catch (const std::exception& e) {
+    return {badInput(fileName, e)};
+  }
+  std::vector<RunResult> results;
+  for (const auto& s : scenarios) results.push_back(runScenario(s, package, options));
+  return results;
 }
 
 }  // namespace sim::scenario

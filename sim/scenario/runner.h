@@ -23,6 +23,7 @@ struct RunOptions {
 
 struct RunResult {
   std::string fileName;  // the scenario's name in messages
+  std::string variant;   // the version of a file that runs once per variant; else empty
   std::vector<host::TraceRecord> trace;
   std::vector<std::string> failures;  // "FILE:LINE: expected ...; got ...", in file order
   std::string error;                  // why the run could not go on: "FILE:LINE: ..."
@@ -34,6 +35,9 @@ struct RunResult {
   // The timers the run scheduled, kept out of the trace (see host::withTimerRecords).
   std::vector<host::TimerRecord> timers;
 
+  // The run as summaries and reports name it: the file, and its variant in brackets when it has
+  // one ("dispatch_single.scn [9.3.5]").
+  std::string name() const;
   // "12 expectations: 12 passed, 0 failed"
   std::string summary() const;
   // The trace, one record a line, as host::toText or host::toJsonLine gives it.
@@ -45,9 +49,17 @@ struct RunResult {
 RunResult runScenario(const Scenario& scenario, const Package& package,
                       const RunOptions& options = {});
 
-// Parses and runs; a parse error comes back as exit status 2 with `error`.
+// Parses and runs; a parse error comes back as exit status 2 with `error`. A file with a
+// `variants` line runs on `variant`, one of its versions.
 RunResult runScenarioText(std::string_view text, const Package& package = {},
                           const std::string& fileName = "scenario.scn",
-                          const RunOptions& options = {});
+                          const RunOptions& options = {}, const std::string& variant = {});
+
+// Parses and runs a file once per variant, in the order of its `variants` line (once when it has
+// none). A parse error is one result, exit status 2, for the whole file. A given root holds one
+// run only: give it for a file of one variant.
+std::vector<RunResult> runScenarioVariants(std::string_view text, const Package& package = {},
+                                           const std::string& fileName = "scenario.scn",
+                                           const RunOptions& options = {});
 
 }  // namespace sim::scenario

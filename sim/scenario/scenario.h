@@ -117,6 +117,9 @@ struct Action {
 
 struct Scenario {
   std::string fileName;
+  // The version this parse is for when the file runs once per variant (a `variants` line);
+  // empty for a file that runs once, on its own `device` line.
+  std::string variant;
   // The phone as the set-up section describes it, with the `file` lines and missing symbols.
   // The settings file and the package's files are added when the scenario runs.
   DeviceConfig device;
@@ -140,8 +143,20 @@ struct Scenario {
 };
 
 // Parses a scenario. `fileName` names the file in messages, and fixture paths are relative to
-// its folder. Throws ParseError on any bad input.
-Scenario parseScenario(std::string_view text, const std::string& fileName);
+// its folder. Throws ParseError on any bad input. A file with a `variants` line is parsed for one
+// of its versions, `variant`, which a file without that line must leave empty.
+Scenario parseScenario(std::string_view text, const std::string& fileName,
+                       const std::string& variant = {});
+
+// A file as it runs: once per version of its `variants` line, in that order, or once when it has
+// none. Throws the first ParseError of any of them.
+std::vector<Scenario> parseScenarios(std::string_view text, const std::string& fileName);
+
+// The versions a `variants` line names, without checking anything else; empty without one.
+std::vector<std::string> scenarioVariants(std::string_view text);
+
+// Whether a version runs iOS 9's SpringBoard (9.0 and above), as the simulated device decides.
+bool runsIos9(const std::string& version);
 
 // Times: a decimal number of seconds ("0.43"), or a number with a unit: s, ms, us, ns
 // ("430ms", "2s"). Parsed exactly; a time finer than a nanosecond is refused, not rounded.

@@ -10,11 +10,12 @@
 namespace sim::scenario {
 namespace {
 
-// A word the parser reads back unchanged: quoted, with the escapes the language knows.
+// A word the parser reads back unchanged: quoted, with the escapes the language knows. A '$' is
+// quoted too, since outside quotes it starts a token ($plugin).
 std::string word(const std::string& w) {
   bool plain = !w.empty();
   for (char c : w)
-    if (c == ' ' || c == '\t' || c == '#' || c == '"' || c == '\\' || c == '\n' ||
+    if (c == ' ' || c == '\t' || c == '#' || c == '"' || c == '\\' || c == '\n' || c == '$' ||
         static_cast<unsigned char>(c) < 0x20)
       plain = false;
   if (plain) return w;
