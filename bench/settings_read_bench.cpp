@@ -11,7 +11,11 @@
 
 #include "host/device_root.h"
 #include "host/foundation.h"
+#include "host/message.h"
 #include "host/plist.h"
+#include "host/process.h"
+#include "host/values.h"
+#include "host/world.h"
 
 namespace {
 
@@ -116,14 +120,37 @@ void BM_AtUseLookup(benchmark::State& state, const char* path) {
   }
 }
 
+// The look-up as a plug-in makes it: +[NSDictionary dictionaryWithContentsOfFile:], then one
+// key's object. The dictionary shares the parse of unchanged bytes and makes a key's object only
+// when asked, so the cost is reading the bytes and comparing them with the last parse's.
+void BM_AtUseMessage(benchmark::State& state, const char* path) {
+  if (!usable(state, path)) return;
+  host::World world{host::DeviceInfo{}, phone().folder};
+  host::Process& process = world.addProcess("SpringBoard", "com.apple.springboard");
+  process.run([&] {
+    host::Class* dictionary = host::objc_getClass("NSDictionary");
+    const host::Id file = host::makeString(path);
+    const host::Id key = host::makeString("tactora.single");
+    const host::Sel read = host::sel("dictionaryWithContentsOfFile:");
+    const host::Sel objectForKey = host::sel("objectForKey:");
+    for (auto _ : state) {
+      host::Id dict = host::send<host::Id(host::Id)>(dictionary, read, file);
+      benchmark::DoNotOptimize(host::send<host::Id(host::Id)>(dict, objectForKey, key));
+    }
+  });
+}
+
 BENCHMARK_CAPTURE(BM_PlainRead, small, kSmall);
 BENCHMARK_CAPTURE(BM_RootRead, small, kSmall);
 BENCHMARK_CAPTURE(BM_AtUseLookup, small, kSmall);
+BENCHMARK_CAPTURE(BM_AtUseMessage, small, kSmall);
 BENCHMARK_CAPTURE(BM_PlainRead, large_value, kLargeValue);
 BENCHMARK_CAPTURE(BM_RootRead, large_value, kLargeValue);
 BENCHMARK_CAPTURE(BM_AtUseLookup, large_value, kLargeValue);
+BENCHMARK_CAPTURE(BM_AtUseMessage, large_value, kLargeValue);
 BENCHMARK_CAPTURE(BM_PlainRead, many_keys, kManyKeys);
 BENCHMARK_CAPTURE(BM_RootRead, many_keys, kManyKeys);
 BENCHMARK_CAPTURE(BM_AtUseLookup, many_keys, kManyKeys);
+BENCHMARK_CAPTURE(BM_AtUseMessage, many_keys, kManyKeys);
 
 }  // namespace

@@ -1,11 +1,11 @@
 // The contract's object runtime (ios/objc.h, ios/substrate.h) on the simulated one: the plug-ins'
 // calls land here and act on the running process's runtime.
+#include <ios/substrate.h>
+
 #include <map>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-
-#include <ios/substrate.h>
 
 #include "host/context.h"
 #include "host/message.h"
@@ -66,9 +66,7 @@ namespace ios {
 
 using host::currentProcess;
 
-Class objc_getClass(const char* name) {
-  return name ? host::objc_getClass(name) : nullptr;
-}
+Class objc_getClass(const char* name) { return name ? host::objc_getClass(name) : nullptr; }
 Class object_getClass(id obj) { return obj ? obj->isa() : nullptr; }
 const char* class_getName(Class cls) { return cls ? cls->name().c_str() : "nil"; }
 Class class_getSuperclass(Class cls) { return cls ? cls->superclass() : nullptr; }
@@ -101,18 +99,30 @@ BOOL class_addIvar(Class cls, const char* name, size_t, uint8_t, const char* typ
   if (!cls || !name || !types || cls->isMetaclass() || host::isRegistered(cls)) return NO;
   const std::string t = types;
   if (cls->findIvar(name)) return NO;
-  if (t == "@") cls->addIvar<id>(name);
-  else if (t == "#") cls->addIvar<Class>(name);
-  else if (t == ":") cls->addIvar<SEL>(name);
-  else if (t == "B") cls->addIvar<bool>(name);
-  else if (t == "c") cls->addIvar<signed char>(name);
-  else if (t == "i") cls->addIvar<int>(name);
-  else if (t == "I") cls->addIvar<unsigned int>(name);
-  else if (t == "q") cls->addIvar<long>(name);
-  else if (t == "Q") cls->addIvar<unsigned long>(name);
-  else if (t == "f") cls->addIvar<float>(name);
-  else if (t == "d") cls->addIvar<double>(name);
-  else return NO;
+  if (t == "@")
+    cls->addIvar<id>(name);
+  else if (t == "#")
+    cls->addIvar<Class>(name);
+  else if (t == ":")
+    cls->addIvar<SEL>(name);
+  else if (t == "B")
+    cls->addIvar<bool>(name);
+  else if (t == "c")
+    cls->addIvar<signed char>(name);
+  else if (t == "i")
+    cls->addIvar<int>(name);
+  else if (t == "I")
+    cls->addIvar<unsigned int>(name);
+  else if (t == "q")
+    cls->addIvar<long>(name);
+  else if (t == "Q")
+    cls->addIvar<unsigned long>(name);
+  else if (t == "f")
+    cls->addIvar<float>(name);
+  else if (t == "d")
+    cls->addIvar<double>(name);
+  else
+    return NO;
   return YES;
 }
 
@@ -143,8 +153,7 @@ void send(id self, SEL cmd, const std::type_info& signature, void* args, void* r
   if (m.imp) host::invokeImp(*m.imp, false, self, cmd, signature, args, result);
 }
 
-void callImp(IMP imp, id self, SEL cmd, const std::type_info& signature, void* args,
-             void* result) {
+void callImp(IMP imp, id self, SEL cmd, const std::type_info& signature, void* args, void* result) {
   host::Imp found = currentProcess().runtime().handedOut(imp);
   if (!found) throw std::logic_error("a call through an implementation this process never gave");
   host::invokeImp(*found, true, self, cmd, signature, args, result);

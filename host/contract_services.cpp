@@ -1,9 +1,5 @@
 // The contract's system services (ios/*.h besides the runtime) on the simulated device: each
 // takes the phone's types, converts them to the engine's and does what the engine's own form does.
-#include <cstring>
-#include <stdexcept>
-#include <string>
-
 #include <ios/dispatch.h>
 #include <ios/dlfcn.h>
 #include <ios/foundation.h>
@@ -13,6 +9,10 @@
 #include <ios/media.h>
 #include <ios/notify.h>
 #include <ios/system.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "host/context.h"
 #include "host/foundation.h"
@@ -112,7 +112,8 @@ void CFRelease(CFTypeRef object) {
 }
 
 CFNotificationCenterRef CFNotificationCenterGetDarwinNotifyCenter() {
-  return reinterpret_cast<CFNotificationCenterRef>(host::CFNotificationCenterGetDarwinNotifyCenter());
+  return reinterpret_cast<CFNotificationCenterRef>(
+      host::CFNotificationCenterGetDarwinNotifyCenter());
 }
 
 void CFNotificationCenterAddObserver(CFNotificationCenterRef center, const void* observer,
@@ -193,8 +194,8 @@ void* dlsym(void* handle, const char* name) {
 IOHIDEventRef IOHIDEventCreateKeyboardEvent(CFAllocatorRef, AbsoluteTime timestamp,
                                             uint32_t usagePage, uint32_t usage, Boolean down,
                                             IOOptionBits options) {
-  return host::IOHIDEventCreateKeyboardEvent(host::kCFAllocatorDefault, timestamp, usagePage,
-                                             usage, down, options);
+  return host::IOHIDEventCreateKeyboardEvent(host::kCFAllocatorDefault, timestamp, usagePage, usage,
+                                             down, options);
 }
 
 IOReturn IOPMAssertionCreateWithDescription(CFStringRef assertionType, CFStringRef name,
@@ -218,8 +219,8 @@ GSEventRef GSEventCreateWithEventRecord(const uint8_t* record) {
 }
 
 void FigVibratorInitialize(int32_t arg) { host::FigVibratorInitialize(arg); }
-void FigVibratorPlayVibrationWithDictionary(CFDictionaryRef pattern, int32_t a, int32_t b,
-                                            void* c, void* d) {
+void FigVibratorPlayVibrationWithDictionary(CFDictionaryRef pattern, int32_t a, int32_t b, void* c,
+                                            void* d) {
   host::FigVibratorPlayVibrationWithDictionary(host::dictOf(pattern), a, b, c, d);
 }
 void AudioServicesPlaySystemSoundWithVibration(SystemSoundID sound, id object,

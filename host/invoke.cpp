@@ -26,8 +26,8 @@ class CallerScope {
 
 }  // namespace
 
-void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd,
-               const std::type_info& signature, void* args, void* result) {
+void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd, const std::type_info& signature,
+               void* args, void* result) {
   if (imp.signature() != signature) throwMismatch(imp, signature, cmd);
   ExecContext& ctx = currentContext();
   if (ctx.image && imp.traced()) {

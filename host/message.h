@@ -26,8 +26,8 @@ class UnrecognizedSelector : public std::logic_error {
 // std::tuple<A...>, after checking that it has `signature`; switches the running image to the
 // implementation's owner for the length of the call and writes a plug-in's call of a traced
 // method into the trace. `passedOn` marks a call made through a replaced method's slot.
-void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd,
-               const std::type_info& signature, void* args, void* result);
+void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd, const std::type_info& signature,
+               void* args, void* result);
 
 // The typed form of invokeImp; an empty implementation answers zero.
 template <class R, class... A>
@@ -93,10 +93,10 @@ struct VariadicSig<R(A..., ...)> {
 template <class Sig, class F>
 void defineVariadicMethod(Class* cls, std::string_view name, F&& fn) {
   using Fixed = typename VariadicSig<Sig>::Fixed;
-  cls->setOwnMethod(sel(name),
-                    std::make_shared<TypedImp<Fixed>>(std::forward<F>(fn), nullptr, false,
-                                                      &typeid(Sig)),
-                    std::string());
+  cls->setOwnMethod(
+      sel(name),
+      std::make_shared<TypedImp<Fixed>>(std::forward<F>(fn), nullptr, false, &typeid(Sig)),
+      std::string());
 }
 
 // The slot in which a replaced method's previous implementation is kept; calling it passes the

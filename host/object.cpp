@@ -32,15 +32,13 @@ objc_class::objc_class(Runtime& rt, std::string name, Class* superclass, Class* 
 
 }  // namespace ios
 
-namespace host {
-
-}  // namespace host
+namespace host {}  // namespace host
 
 namespace ios {
 
+using host::Imp;
 using host::Json;
 using host::Method;
-using host::Imp;
 
 Json objc_class::describe() const { return Json(instanceClass()->name()); }
 
@@ -83,7 +81,7 @@ const objc_class::Factory* objc_class::factory() const {
 }
 
 Ivar objc_class::addIvarImpl(std::string name, const std::type_info& type, const char* encoding,
-                        std::function<std::any()> def, void* (*address)(std::any&)) {
+                             std::function<std::any()> def, void* (*address)(std::any&)) {
   if (findIvar(name)) throw std::logic_error("instance variable " + name + " defined twice");
   ivars_.push_back(std::make_unique<objc_ivar>(
       objc_ivar{std::move(name), &type, encoding, ivarCount(), std::move(def), address}));

@@ -3,6 +3,8 @@
 // cache, and named instance variables with a declared C++ type.
 #pragma once
 
+#include <ios/encoding.h>
+
 #include <any>
 #include <cstdint>
 #include <functional>
@@ -14,8 +16,6 @@
 
 #include "host/imp.h"
 #include "host/trace.h"
-
-#include <ios/encoding.h>
 
 namespace host {
 class Runtime;
@@ -108,9 +108,9 @@ struct objc_class : objc_object {
 
   template <class T>
   Ivar addIvar(std::string name) {
-    return addIvarImpl(std::move(name), typeid(T), ios::typeEncoding<T>(),
-                       [] { return std::any(T{}); },
-                       [](std::any& v) -> void* { return std::any_cast<T>(&v); });
+    return addIvarImpl(
+        std::move(name), typeid(T), ios::typeEncoding<T>(), [] { return std::any(T{}); },
+        [](std::any& v) -> void* { return std::any_cast<T>(&v); });
   }
   Ivar findIvar(const std::string& name) const;
   size_t ivarCount() const;

@@ -2,11 +2,11 @@
 // A selector is the contract's SEL; the engine completes its opaque type here.
 #pragma once
 
+#include <ios/objc.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include <ios/objc.h>
 
 namespace ios {
 

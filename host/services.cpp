@@ -48,7 +48,6 @@ Id IOHIDEventCreateKeyboardEvent(CFAllocator*, uint64_t timestamp, uint32_t usag
   return e;
 }
 
-
 int32_t GSEvent::type() const {
   int32_t t;
   std::memcpy(&t, record, sizeof t);  // the device is little-endian, as the phone is

@@ -3,12 +3,11 @@
 // the clocks. Each records what it was handed in the trace when a plug-in calls it.
 #pragma once
 
+#include <ios/corefoundation.h>
 #include <sys/utsname.h>
 
 #include <cstdint>
 #include <string>
-
-#include <ios/corefoundation.h>
 
 #include "host/object.h"
 #include "host/plist.h"
