@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-
 #include <ios/image.h>
 
 #include "host/context.h"

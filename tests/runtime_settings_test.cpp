@@ -124,26 +124,22 @@ TEST_F(RuntimeSettings, AReloadThatFindsNoFileKeepsTheValuesAndDropsTheCopy) {
   ASSERT_TRUE(settings().cachedSettings != nullptr);
   EXPECT_FALSE(featureOn());
   ASSERT_TRUE(world.root().remove(tactora::ios9::kSettingsPath));
-  EXPECT_FALSE(featureOn())
-      << "the kept copy still answers";
+  EXPECT_FALSE(featureOn()) << "the kept copy still answers";
   post("tc8_setting_updated");
   EXPECT_FALSE(settings().cachedSettings != nullptr);
   EXPECT_EQ(settings().vibrationIntensity, 10.0f);
   EXPECT_TRUE(settings().quickUnlockOrWake);
-  EXPECT_TRUE(featureOn())
-      << "the absent file counts as on";
+  EXPECT_TRUE(featureOn()) << "the absent file counts as on";
 }
 
 TEST_F(RuntimeSettings, AtUseLookUpsSeeTheKeptCopyUntilTheNextReload) {
   start();
   EXPECT_TRUE(featureOn());
   writeSettings({{"tactora_enabled", PValue(false)}});
-  EXPECT_FALSE(featureOn())
-      << "without a copy, each look-up reads the file";
+  EXPECT_FALSE(featureOn()) << "without a copy, each look-up reads the file";
   post("tc8_setting_updated");
   writeSettings({{"tactora_enabled", PValue(true)}});
-  EXPECT_FALSE(featureOn())
-      << "a write without notification is not seen";
+  EXPECT_FALSE(featureOn()) << "a write without notification is not seen";
   post("tc8_setting_updated");
   EXPECT_TRUE(featureOn());
 }

@@ -12,12 +12,12 @@
 
 #include "host/message.h"
 #include "package/package.h"
-#include "sim_test_support.h"
-#include "springboard/settings/settings_file.h"
 #include "plugin_fixture.h"
+#include "sim_test_support.h"
 #include "springboard/buttons/button_state.h"
 #include "springboard/gestures/gesture_state.h"
 #include "springboard/quickunlock/quick_unlock_state.h"
+#include "springboard/settings/settings_file.h"
 #include "springboard/settings/settings_state.h"
 
 using host::Id;
