@@ -99,7 +99,23 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{
             "slider08CappedAtStart", {{"doubletap.slider", PValue(0.8)}}, false, 40.0f, false, 0.5},
         StartCase{
-            "sliderExactlyHalf", {{"doubletap.slider", PValue(0.5)}}, false, 40.0f, false, 0.5}),
+            "sliderExactlyHalf", {{"doubletap.slider", PValue(0.5)}}, false, 40.0f, false, 0.5},
+        // Values of a kind that answers no number readings read as false or 0, and stop nothing.
+        StartCase{"vibrateAsData", {{"vibrate", PValue(PData{{1}})}}, true, 40.0f, false, 0.2},
+        StartCase{"intensityAsDate",
+                  {{"tactora.intensity", PValue(PDate{5.0})}},
+                  false,
+                  0.0f,
+                  false,
+                  0.2},
+        StartCase{"quickUnlockAsList",
+                  {{"quickunlock", PValue(PArray{PValue(true)})}},
+                  false,
+                  40.0f,
+                  false,
+                  0.2},
+        StartCase{
+            "sliderAsData", {{"doubletap.slider", PValue(PData{{5}})}}, false, 40.0f, false, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeSettings, ReloadUsesItsOwnDefaultsAndNoCap) {

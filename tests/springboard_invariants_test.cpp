@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
 #include "host/foundation.h"
 #include "host/message.h"
+#include "host/runtime.h"
 #include "plugin_fixture.h"
 #include "springboard/gestures/gesture_state.h"
 #include "springboard/gestures/recogniser.h"
@@ -21,7 +23,9 @@ namespace tactora::ios9 {
 // The way in for planting broken states; the plug-in's own code has none.
 struct GestureStateAccess {
   static int64_t& tapCount(GestureState& g) { return g.tapCount_; }
+  static id& holdTimer(GestureState& g) { return g.holdTimer_; }
   static id& tapTimer(GestureState& g) { return g.tapTimer_; }
+  static id& unlockTimer(GestureState& g) { return g.unlockTimer_; }
 };
 struct QuickUnlockStateAccess {
   static ios::IOPMAssertionID& assertion(QuickUnlockState& q) { return q.powerAssertionID_; }
@@ -86,9 +90,47 @@ TEST_F(Invariants, AThirdCountedTapStopsTheLiftThatCountsIt) {
               testing::HasSubstr("tapCount_ == 1 || tapCount_ == 2"));
 }
 
-TEST_F(Invariants, AHeldTimerThatIsNoTimerStopsTheNextLift) {
-  p::GestureStateAccess::tapTimer(state<p::GestureState>()) = anObject();
-  EXPECT_THAT(stopped([&] { countingLift(); }), testing::HasSubstr("isTimer(tapTimer_)"));
+struct HeldTimerCase {
+  const char* name;
+  host::Id& (*slot)(p::GestureState&);
+  const char* check;
+};
+
+void PrintTo(const HeldTimerCase& c, std::ostream* os) { *os << c.name; }
+
+class HeldTimer : public Invariants, public ::testing::WithParamInterface<HeldTimerCase> {};
+
+TEST_P(HeldTimer, ThatIsNoTimerStopsTheNextLift) {
+  GetParam().slot(state<p::GestureState>()) = anObject();
+  EXPECT_THAT(stopped([&] { countingLift(); }), testing::HasSubstr(GetParam().check));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Timers, HeldTimer,
+    ::testing::Values(
+        HeldTimerCase{"hold", &p::GestureStateAccess::holdTimer, "isTimer(holdTimer_)"},
+        HeldTimerCase{"tap", &p::GestureStateAccess::tapTimer, "isTimer(tapTimer_)"},
+        HeldTimerCase{"unlock", &p::GestureStateAccess::unlockTimer, "isTimer(unlockTimer_)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A timer factory that answers some other object: what the plug-in schedules is never held.
+TEST_F(Invariants, AScheduledTimerThatIsNoTimerIsNeverHeld) {
+  sb.run([&] {
+    host::Id impostor = p::newObject(ios::objc_getClass("NSObject"));
+    host::defineMethod<host::Id(double, host::Id, host::Sel, host::Id, bool)>(
+        host::objc_getClass("NSTimer")->isa(),
+        "scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:",
+        [impostor](host::Id, host::Sel, double, host::Id, host::Sel, host::Id, bool) {
+          return impostor;
+        });
+  });
+  EXPECT_THAT(stopped([&] { inPlugin([] { p::handleTouchDown(nullptr, nullptr); }); }),
+              testing::HasSubstr("invariant broken at gesture_state.cpp"));
+  EXPECT_EQ(state<p::GestureState>().holdTimer(), nullptr);
+  p::QuickUnlockState& q = state<p::QuickUnlockState>();
+  EXPECT_THAT(stopped([&] { inPlugin([&] { q.openWindow(nullptr, 7200.0); }); }),
+              testing::HasSubstr("invariant broken at quick_unlock_state.cpp"));
+  EXPECT_EQ(q.sleepTimer(), nullptr);
 }
 
 TEST_F(Invariants, HoldingAnObjectThatIsNoTimerAsATimerIsRefused) {
