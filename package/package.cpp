@@ -1,9 +1,9 @@
 #include "package/package.h"
 
 #include "mediaserv/mediaserv.h"
+#include "package/springboard_images.h"
 #include "package/staged_files.h"
 #include "prefs/pane.h"
-#include "springboard/images.h"
 
 namespace tactora {
 

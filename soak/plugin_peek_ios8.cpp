@@ -1,15 +1,20 @@
-// Built with TACTORA_IOS=8: reads tactora8's PluginState.
-#include <memory>
+// Built with TACTORA_IOS=8: reads tactora8's gesture state.
+#include <typeinfo>
 
 #include "soak/plugin_peek.h"
-#include "springboard/state.h"
+#include "springboard/gestures/gesture_state.h"
 
 namespace soak {
 
 std::optional<int64_t> tapCountIos8(const host::Process& springBoard) {
-  for (const auto& image : springBoard.images())
-    if (image->name == "tactora8" && image->state)
-      return std::static_pointer_cast<tactora::ios8::PluginState>(image->state)->tapCount;
+  using tactora::ios8::GestureState;
+  for (const auto& image : springBoard.images()) {
+    if (image->name != "tactora8") continue;
+    // Looked up, not made: peeking must not give the image a variable it never used.
+    for (const auto& [type, value] : image->statics)
+      if (*type == typeid(GestureState)) return static_cast<GestureState*>(value.get())->tapCount();
+    return 0;
+  }
   return std::nullopt;
 }
 

@@ -8,9 +8,10 @@
 #include "plugin_fixture.h"
 #include "springboard/buttons/assistant.h"
 #include "springboard/buttons/lock_button.h"
+#include "springboard/gestures/gesture_state.h"
 
 using namespace host;
-using tactora::ios9::PluginState;
+using tactora::ios9::GestureState;
 
 namespace {
 
@@ -30,32 +31,29 @@ class ButtonsState : public testing_support::PluginFixture {
       setSharedApplication(sb, send<Id()>(send<Id()>(app, sels::alloc()), sels::init()));
     });
   }
-  void inPlugin(const std::function<void()>& fn) {
-    ContextScope scope(&sb, &image);
-    fn();
-  }
 };
 
 TEST_F(ButtonsState, EachLockPressClearsTheTouchTwoSecondsLater) {
   defineApplication();
-  inPlugin([&] { tactora::ios9::pressLockButton(s); });
+  inPlugin([&] { tactora::ios9::pressLockButton(); });
   world.runUntil(secondsToNs(0.5));
-  inPlugin([&] { tactora::ios9::pressLockButton(s); });
+  inPlugin([&] { tactora::ios9::pressLockButton(); });
   EXPECT_EQ(
       calls,
       (std::vector<std::string>{
           "_lockButtonDown:fromSource:", "_lockButtonUp:fromSource:", "clearMenuButtonTimer",
           "_lockButtonDown:fromSource:", "_lockButtonUp:fromSource:", "clearMenuButtonTimer"}));
-  s.touchActive = true;
+  GestureState& g = state<GestureState>();
+  g.touchActive = true;
   world.runUntil(secondsToNs(1.999));
-  EXPECT_TRUE(s.touchActive);
+  EXPECT_TRUE(g.touchActive);
   world.runUntil(secondsToNs(2.0));
-  EXPECT_FALSE(s.touchActive) << "the first press's clean-up";
-  s.touchActive = true;
+  EXPECT_FALSE(g.touchActive) << "the first press's clean-up";
+  g.touchActive = true;
   world.runUntil(secondsToNs(2.499));
-  EXPECT_TRUE(s.touchActive);
+  EXPECT_TRUE(g.touchActive);
   world.runUntil(secondsToNs(2.5));
-  EXPECT_FALSE(s.touchActive) << "the second press has its own clean-up";
+  EXPECT_FALSE(g.touchActive) << "the second press has its own clean-up";
 }
 
 TEST_F(ButtonsState, AnAssistantSwitchedOffIsAskedNothingMore) {
@@ -74,7 +72,7 @@ TEST_F(ButtonsState, AnAssistantSwitchedOffIsAskedNothingMore) {
       return false;
     });
   });
-  inPlugin([&] { tactora::ios9::toggleAssistant(s); });
+  inPlugin([&] { tactora::ios9::toggleAssistant(); });
   EXPECT_EQ(calls, (std::vector<std::string>{"supportedAndEnabled"}));
 }
 

@@ -20,6 +20,7 @@
 #include "host/plist.h"
 #include "host/process.h"
 #include "host/runtime.h"
+#include "host/values.h"
 #include "pane_test_support.h"
 #include "plugin_fixture.h"
 #include "prefs/pane.h"
@@ -315,12 +316,11 @@ class ManualSingleTap : public testing_support::PluginFixture {
     locked = lockedNow;
     PDict settings;
     if (code) settings["tactora.single"] = PValue(int64_t{*code});
-    s.cachedSettings = settings;
     homePresses = 0;
-    {
-      host::ContextScope scope(&sb, &image);
-      tactora::ios9::performSingleTapAction(s);
-    }
+    inPlugin([&] {
+      state<tactora::ios9::RuntimeSettings>().keepCopy(host::toObject(PValue(settings)));
+      tactora::ios9::performSingleTapAction();
+    });
     EXPECT_LE(homePresses, 1);
     return homePresses > 0 ? Action::Home : Action::None;
   }
@@ -574,12 +574,13 @@ TEST_F(ManualIntensity, DefaultsAtStartAndAfterAReloadAreThePlugInsOwn) {
   const std::vector<double> n = numbersIn(k->at(keys.column("Default")));
   ASSERT_GE(n.size(), 2u) << "the manual gives no start and reload values";
   host::ContextScope scope(&sb, &image);
-  tactora::ios9::loadStartupSettings(s);
-  EXPECT_EQ(s.vibrationIntensity, n[0]) << "at start";
+  tactora::ios9::RuntimeSettings& settings = state<tactora::ios9::RuntimeSettings>();
+  tactora::ios9::loadStartupSettings();
+  EXPECT_EQ(settings.vibrationIntensity, n[0]) << "at start";
   ASSERT_TRUE(world.root().writeAtomically(tactora::ios9::kSettingsPath,
                                            host::toXmlPlist(PValue(PDict{}))));
-  tactora::ios9::reloadSettings(s);
-  EXPECT_EQ(s.vibrationIntensity, n[1]) << "after a reload";
+  tactora::ios9::reloadSettings();
+  EXPECT_EQ(settings.vibrationIntensity, n[1]) << "after a reload";
 }
 
 // ---- Timings -------------------------------------------------------------------------------
@@ -588,7 +589,7 @@ TEST(Manual, TimingsAreThePlugInsOwn) {
   namespace p = tactora::ios9;
   const std::map<std::string, double> constants{
       {"Hold", p::kHoldDelay_s},
-      {"Tap window", p::PluginState{}.tapWindow_s},
+      {"Tap window", p::RuntimeSettings{}.tapWindow_s},
       {"Passcode-free unlock", p::kUnlockDelay_s},
       {"Control-center veto", p::kControlCenterVeto_ns / 1e9},
       {"Quick-unlock re-arm", p::kRearmDelay_s},

@@ -10,10 +10,13 @@
 #include "host/process.h"
 #include "host/world.h"
 #include "plugin_fixture.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
+#include "springboard/settings/settings_state.h"
 #include "springboard/startup/hook_table.h"
 
 using namespace host;
-using tactora::ios9::PluginState;
+using tactora::ios9::QuickUnlockState;
+using tactora::ios9::RuntimeSettings;
 
 namespace {
 
@@ -67,11 +70,11 @@ class MonitorHooks : public testing_support::PluginFixture {
     });
     inPlugin([&] {
       using namespace tactora::ios9;
-      replaceWith<&monitorInit, &PluginState::monitorInit>(s, monitorClass, sel("init"), nullptr);
-      replaceWith<&monitorAddObserver, &PluginState::monitorAddObserver>(
-          s, monitorClass, sel("addObserver:"), nullptr);
-      replaceWith<&setLockScreenTopmost, &PluginState::setLockScreenTopmost>(
-          s, monitorClass, sel("setLockScreenTopmost:"), nullptr);
+      replaceWith<&monitorInit, &MonitorSlots::monitorInit>(monitorClass, sel("init"), nullptr);
+      replaceWith<&monitorAddObserver, &MonitorSlots::monitorAddObserver>(
+          monitorClass, sel("addObserver:"), nullptr);
+      replaceWith<&setLockScreenTopmost, &MonitorSlots::setLockScreenTopmost>(
+          monitorClass, sel("setLockScreenTopmost:"), nullptr);
     });
   }
   Id makeObject(const char* className) {
@@ -82,25 +85,22 @@ class MonitorHooks : public testing_support::PluginFixture {
   decltype(auto) inSpringBoard(F&& fn) {
     return sb.run(std::forward<F>(fn));
   }
-  void inPlugin(const std::function<void()>& fn) {
-    ContextScope scope(&sb, &image);
-    fn();
-  }
+  Id fallbackTrigger() { return state<QuickUnlockState>().fallbackTrigger; }
 };
 
 TEST_F(MonitorHooks, AMonitorWithoutAnObserverListGetsTheStandInTrigger) {
   defineClasses(false);
   Id monitor = inSpringBoard([&] { return makeObject("SBUIBiometricEventMonitor"); });
   ASSERT_NE(monitor, nullptr);
-  ASSERT_NE(s.fallbackTrigger, nullptr);
-  EXPECT_EQ(s.fallbackTrigger->isa(), triggerClass);
-  EXPECT_EQ(calls, (std::vector<Call>{{"addObserver:", s.fallbackTrigger}}));
+  ASSERT_NE(fallbackTrigger(), nullptr);
+  EXPECT_EQ(fallbackTrigger()->isa(), triggerClass);
+  EXPECT_EQ(calls, (std::vector<Call>{{"addObserver:", fallbackTrigger()}}));
 }
 
 TEST_F(MonitorHooks, TheStandInGivesWayToSpringBoardsTriggerOnly) {
   defineClasses(true);
   Id monitor = inSpringBoard([&] { return makeObject("SBUIBiometricEventMonitor"); });
-  Id standIn = s.fallbackTrigger;
+  Id standIn = fallbackTrigger();
   ASSERT_NE(standIn, nullptr);
   // Registered again, the stand-in withdraws nothing; nor does an observer of another class.
   Id other = inSpringBoard([&] { return makeObject("NSObject"); });
@@ -108,11 +108,11 @@ TEST_F(MonitorHooks, TheStandInGivesWayToSpringBoardsTriggerOnly) {
     send<void(Id)>(monitor, sel("addObserver:"), standIn);
     send<void(Id)>(monitor, sel("addObserver:"), other);
   });
-  EXPECT_EQ(s.fallbackTrigger, standIn);
+  EXPECT_EQ(fallbackTrigger(), standIn);
   // SpringBoard's trigger: the stand-in is unregistered first, then SpringBoard's goes through.
   Id springBoards = inSpringBoard([&] { return makeObject("SBReachabilityTrigger"); });
   inSpringBoard([&] { send<void(Id)>(monitor, sel("addObserver:"), springBoards); });
-  EXPECT_EQ(s.fallbackTrigger, nullptr);
+  EXPECT_EQ(fallbackTrigger(), nullptr);
   EXPECT_EQ(calls, (std::vector<Call>{{"addObserver:", standIn},
                                       {"addObserver:", standIn},
                                       {"addObserver:", other},
@@ -130,7 +130,7 @@ TEST_F(MonitorHooks, AMonitorWhoseInitYieldsNothingGetsNoTrigger) {
   initYieldsNothing = true;
   Id monitor = inSpringBoard([&] { return makeObject("SBUIBiometricEventMonitor"); });
   EXPECT_EQ(monitor, nullptr);
-  EXPECT_EQ(s.fallbackTrigger, nullptr);
+  EXPECT_EQ(fallbackTrigger(), nullptr);
   EXPECT_TRUE(calls.empty());
 }
 
@@ -154,7 +154,7 @@ TEST_P(LockScreenTopmost, StartsMatchingOrDetectionByTheTable) {
   matching = c.matching;
   passcodeLocked = c.passcodeLocked;
   // The feature paused and quick unlock off: the table does not look at them.
-  s.runtimeDisabled = true;
+  state<RuntimeSettings>().runtimeDisabled = true;
   calls.clear();
   inSpringBoard([&] { send<void(bool)>(monitor, sel("setLockScreenTopmost:"), true); });
   std::vector<Call> want{{"setLockScreenTopmost:YES"}};

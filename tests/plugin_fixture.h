@@ -1,15 +1,25 @@
-// A bare SpringBoard process with the iOS 9 plug-in's state, for tests that look inside that
-// state where no effect on the device shows it. Only files built with TACTORA_IOS=9 include it.
+// A bare SpringBoard process with an image of the iOS 9 plug-in, for tests that look inside the
+// plug-in's state where no effect on the device shows it, and the helper that reads an image's
+// state: from inside the image's own context, as the image's code reaches it.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <ios/image.h>
 
+#include "host/context.h"
 #include "host/process.h"
 #include "host/world.h"
-#include "springboard/state.h"
 #include "temp_root.h"
 
 namespace testing_support {
+
+// The image's own variable of type T (a plug-in state struct), made on first use as the image's
+// code would make it. The reference stays valid while the image is loaded.
+template <class T>
+T& imageState(host::Process& process, const host::ImageInstance& image) {
+  host::ContextScope scope(&process, &image);
+  return ios::imageStatic<T>();
+}
 
 class PluginFixture : public ::testing::Test {
  protected:
@@ -17,7 +27,17 @@ class PluginFixture : public ::testing::Test {
   host::World world{host::DeviceInfo{}, root.path()};
   host::Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
   host::ImageInstance image{"tactora9", "/Library/TC9/tactora9.dylib", &sb, nullptr, {}};
-  tactora::ios9::PluginState s;
+
+  template <class T>
+  T& state() {
+    return imageState<T>(sb, image);
+  }
+  // Runs plug-in code as the image's own, in SpringBoard.
+  template <class F>
+  decltype(auto) inPlugin(F&& fn) {
+    host::ContextScope scope(&sb, &image);
+    return fn();
+  }
 };
 
 }  // namespace testing_support

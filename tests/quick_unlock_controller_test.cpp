@@ -8,10 +8,17 @@
 #include "host/foundation.h"
 #include "host/process.h"
 #include "host/world.h"
+#include "plugin_fixture.h"
+#include "springboard/gestures/gesture_state.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
+#include "springboard/settings/settings_state.h"
 #include "temp_root.h"
 
 using namespace host;
-using tactora::ios8::PluginState;
+using tactora::ios8::GestureState;
+using tactora::ios8::QuickUnlockState;
+using tactora::ios8::RuntimeSettings;
+using testing_support::imageState;
 
 namespace {
 
@@ -35,7 +42,7 @@ class QuickUnlockController : public ::testing::TestWithParam<Case> {
   Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
   ImageInstance image{
       "tactora8", "/Library/MobileSubstrate/DynamicLibraries/tactora8.dylib", &sb, nullptr, {}};
-  PluginState s;
+  GestureState& gesture = imageState<GestureState>(sb, image);
   std::vector<std::string> calls;
 
   void defineSpringBoard(bool hasScreenIsOff, uint8_t screenIsOff) {
@@ -60,11 +67,11 @@ class QuickUnlockController : public ::testing::TestWithParam<Case> {
 TEST_P(QuickUnlockController, WakesOnlyAFingerPlacedOnADarkScreen) {
   const Case& c = GetParam();
   defineSpringBoard(c.hasScreenIsOff, c.screenIsOff);
-  s.vibrationDisabled = true;
-  s.incomingMessageFlag = c.messagePending;
-  s.touchActive = true;
+  imageState<RuntimeSettings>(sb, image).vibrationDisabled = true;
+  imageState<QuickUnlockState>(sb, image).incomingMessageFlag = c.messagePending;
+  gesture.touchActive = true;
   ContextScope scope(&sb, &image);
-  Id controller = tactora::ios8::makeQuickUnlockController(s);
+  Id controller = tactora::ios8::makeQuickUnlockController();
   ASSERT_NE(controller, nullptr);
   send<void(Id, int64_t)>(controller, sel("biometricEventMonitor:handleBiometricEvent:"), nullptr,
                           c.code);
@@ -73,14 +80,14 @@ TEST_P(QuickUnlockController, WakesOnlyAFingerPlacedOnADarkScreen) {
                          "lockButtonDown:", "lockButtonUp:", "clearMenuButtonTimer"}));
     // The same touch reaches the trigger: there it must start no gesture, and the lock screen's
     // match is still awaited.
-    EXPECT_TRUE(s.wokeBySensor);
-    EXPECT_TRUE(s.unlockPending);
-    EXPECT_FALSE(s.touchActive);
+    EXPECT_TRUE(gesture.wokeBySensor);
+    EXPECT_TRUE(gesture.unlockPending);
+    EXPECT_FALSE(gesture.touchActive);
   } else {
     EXPECT_TRUE(calls.empty());
-    EXPECT_FALSE(s.wokeBySensor);
-    EXPECT_FALSE(s.unlockPending);
-    EXPECT_TRUE(s.touchActive);
+    EXPECT_FALSE(gesture.wokeBySensor);
+    EXPECT_FALSE(gesture.unlockPending);
+    EXPECT_TRUE(gesture.touchActive);
   }
 }
 

@@ -10,10 +10,11 @@
 #include "host/services.h"
 #include "host/world.h"
 #include "plugin_fixture.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
 #include "springboard/settings/settings_file.h"
 
 using namespace host;
-using tactora::ios9::PluginState;
+using tactora::ios9::QuickUnlockState;
 
 namespace {
 
@@ -23,8 +24,11 @@ class RuntimeSettings : public testing_support::PluginFixture {
     ASSERT_TRUE(world.root().writeAtomically(tactora::ios9::kSettingsPath, toXmlPlist(PValue(d))));
   }
   void start() {
-    ContextScope scope(&sb, &image);
-    tactora::ios9::loadStartupSettings(s);
+    inPlugin([] { tactora::ios9::loadStartupSettings(); });
+  }
+  tactora::ios9::RuntimeSettings& settings() { return state<tactora::ios9::RuntimeSettings>(); }
+  bool featureOn() {
+    return inPlugin([] { return tactora::ios9::featureOn(); });
   }
   // A post from elsewhere, delivered through SpringBoard's run loop.
   void post(const char* name) {
@@ -35,12 +39,12 @@ class RuntimeSettings : public testing_support::PluginFixture {
 
 TEST_F(RuntimeSettings, StartWithoutAFileGivesTheDefaults) {
   start();
-  EXPECT_FALSE(s.vibrationDisabled);
-  EXPECT_EQ(s.vibrationIntensity, 40.0f);
-  EXPECT_FALSE(s.quickUnlockOrWake);
-  EXPECT_EQ(s.tapWindow_s, 0.2);
-  EXPECT_FALSE(s.cachedSettings.has_value());
-  EXPECT_FALSE(s.runtimeDisabled);
+  EXPECT_FALSE(settings().vibrationDisabled);
+  EXPECT_EQ(settings().vibrationIntensity, 40.0f);
+  EXPECT_FALSE(settings().quickUnlockOrWake);
+  EXPECT_EQ(settings().tapWindow_s, 0.2);
+  EXPECT_FALSE(settings().cachedSettings != nullptr);
+  EXPECT_FALSE(settings().runtimeDisabled);
 }
 
 struct StartCase {
@@ -62,11 +66,11 @@ TEST_P(StartValues, AreConvertedFromTheFile) {
   const StartCase& c = GetParam();
   writeSettings(c.file);
   start();
-  EXPECT_EQ(s.vibrationDisabled, c.vibrationDisabled);
-  EXPECT_EQ(s.vibrationIntensity, c.intensity);
-  EXPECT_EQ(s.quickUnlockOrWake, c.quick);
-  EXPECT_EQ(s.tapWindow_s, c.tapWindow_s);
-  EXPECT_FALSE(s.cachedSettings.has_value()) << "start-up keeps no copy";
+  EXPECT_EQ(settings().vibrationDisabled, c.vibrationDisabled);
+  EXPECT_EQ(settings().vibrationIntensity, c.intensity);
+  EXPECT_EQ(settings().quickUnlockOrWake, c.quick);
+  EXPECT_EQ(settings().tapWindow_s, c.tapWindow_s);
+  EXPECT_FALSE(settings().cachedSettings != nullptr) << "start-up keeps no copy";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,20 +99,36 @@ INSTANTIATE_TEST_SUITE_P(
         StartCase{
             "slider08CappedAtStart", {{"doubletap.slider", PValue(0.8)}}, false, 40.0f, false, 0.5},
         StartCase{
-            "sliderExactlyHalf", {{"doubletap.slider", PValue(0.5)}}, false, 40.0f, false, 0.5}),
+            "sliderExactlyHalf", {{"doubletap.slider", PValue(0.5)}}, false, 40.0f, false, 0.5},
+        // Values of a kind that answers no number readings read as false or 0, and stop nothing.
+        StartCase{"vibrateAsData", {{"vibrate", PValue(PData{{1}})}}, true, 40.0f, false, 0.2},
+        StartCase{"intensityAsDate",
+                  {{"tactora.intensity", PValue(PDate{5.0})}},
+                  false,
+                  0.0f,
+                  false,
+                  0.2},
+        StartCase{"quickUnlockAsList",
+                  {{"quickunlock", PValue(PArray{PValue(true)})}},
+                  false,
+                  40.0f,
+                  false,
+                  0.2},
+        StartCase{
+            "sliderAsData", {{"doubletap.slider", PValue(PData{{5}})}}, false, 40.0f, false, 0.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RuntimeSettings, ReloadUsesItsOwnDefaultsAndNoCap) {
   writeSettings({});
   start();
-  EXPECT_EQ(s.vibrationIntensity, 40.0f);
+  EXPECT_EQ(settings().vibrationIntensity, 40.0f);
   post("tc8_setting_updated");
-  EXPECT_EQ(s.vibrationIntensity, 60.0f);
-  ASSERT_TRUE(s.cachedSettings.has_value());
+  EXPECT_EQ(settings().vibrationIntensity, 60.0f);
+  ASSERT_TRUE(settings().cachedSettings != nullptr);
   writeSettings({{"doubletap.slider", PValue(0.8)}, {"vibrate", PValue(false)}});
   post("tc8_setting_updated");
-  EXPECT_EQ(s.tapWindow_s, double(0.8f));
-  EXPECT_TRUE(s.vibrationDisabled);
+  EXPECT_EQ(settings().tapWindow_s, double(0.8f));
+  EXPECT_TRUE(settings().vibrationDisabled);
 }
 
 TEST_F(RuntimeSettings, AReloadThatFindsNoFileKeepsTheValuesAndDropsTheCopy) {
@@ -117,48 +137,43 @@ TEST_F(RuntimeSettings, AReloadThatFindsNoFileKeepsTheValuesAndDropsTheCopy) {
                  {"tactora_enabled", PValue(false)}});
   start();
   post("tc8_setting_updated");
-  ASSERT_TRUE(s.cachedSettings.has_value());
-  EXPECT_FALSE(tactora::ios9::featureOn(s));
+  ASSERT_TRUE(settings().cachedSettings != nullptr);
+  EXPECT_FALSE(featureOn());
   ASSERT_TRUE(world.root().remove(tactora::ios9::kSettingsPath));
-  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); }))
-      << "the kept copy still answers";
+  EXPECT_FALSE(featureOn()) << "the kept copy still answers";
   post("tc8_setting_updated");
-  EXPECT_FALSE(s.cachedSettings.has_value());
-  EXPECT_EQ(s.vibrationIntensity, 10.0f);
-  EXPECT_TRUE(s.quickUnlockOrWake);
-  EXPECT_TRUE(sb.run([&] { return tactora::ios9::featureOn(s); }))
-      << "the absent file counts as on";
+  EXPECT_FALSE(settings().cachedSettings != nullptr);
+  EXPECT_EQ(settings().vibrationIntensity, 10.0f);
+  EXPECT_TRUE(settings().quickUnlockOrWake);
+  EXPECT_TRUE(featureOn()) << "the absent file counts as on";
 }
 
 TEST_F(RuntimeSettings, AtUseLookUpsSeeTheKeptCopyUntilTheNextReload) {
   start();
-  EXPECT_TRUE(sb.run([&] { return tactora::ios9::featureOn(s); }));
+  EXPECT_TRUE(featureOn());
   writeSettings({{"tactora_enabled", PValue(false)}});
-  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); }))
-      << "without a copy, each look-up reads the file";
+  EXPECT_FALSE(featureOn()) << "without a copy, each look-up reads the file";
   post("tc8_setting_updated");
   writeSettings({{"tactora_enabled", PValue(true)}});
-  EXPECT_FALSE(sb.run([&] { return tactora::ios9::featureOn(s); }))
-      << "a write without notification is not seen";
+  EXPECT_FALSE(featureOn()) << "a write without notification is not seen";
   post("tc8_setting_updated");
-  EXPECT_TRUE(sb.run([&] { return tactora::ios9::featureOn(s); }));
+  EXPECT_TRUE(featureOn());
 }
 
 TEST_F(RuntimeSettings, AReloadWithBothQuickKeysOffReleasesTheHeldAssertion) {
   writeSettings({{"quickwake", PValue(true)}});
   start();
-  sb.run([&] {
-    IOPMAssertionCreateWithDescription("NoIdleSleepAssertion", "Tactora", "", "", nullptr, 0,
-                                       nullptr, &s.powerAssertionID);
-  });
-  ASSERT_NE(s.powerAssertionID, 0u);
+  // A window opened as the screen went dark: the assertion and the timer that would end it.
+  QuickUnlockState& quick = state<QuickUnlockState>();
+  inPlugin([&] { quick.openWindow(nullptr, 7200.0); });
+  ASSERT_NE(quick.powerAssertionID(), 0u);
   writeSettings({{"quickunlock", PValue(false)}, {"quickwake", PValue(true)}});
   post("tc8_setting_updated");
-  EXPECT_NE(s.powerAssertionID, 0u) << "quick wake alone keeps it";
+  EXPECT_NE(quick.powerAssertionID(), 0u) << "quick wake alone keeps it";
   EXPECT_EQ(world.power().held().size(), 1u);
   writeSettings({{"quickunlock", PValue(false)}});
   post("tc8_setting_updated");
-  EXPECT_EQ(s.powerAssertionID, 0u);
+  EXPECT_EQ(quick.powerAssertionID(), 0u);
   EXPECT_TRUE(world.power().held().empty());
 }
 
@@ -166,9 +181,9 @@ TEST_F(RuntimeSettings, TheDisableSwitchIsAFlagNotACounter) {
   start();
   post("tactora.disable");
   post("tactora.disable");
-  EXPECT_TRUE(s.runtimeDisabled);
+  EXPECT_TRUE(settings().runtimeDisabled);
   post("tactora.enable");
-  EXPECT_FALSE(s.runtimeDisabled);
+  EXPECT_FALSE(settings().runtimeDisabled);
 }
 
 TEST_F(RuntimeSettings, ObserversAreRegisteredInTheirOrder) {

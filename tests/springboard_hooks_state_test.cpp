@@ -12,9 +12,13 @@
 
 #include "host/message.h"
 #include "package/package.h"
+#include "plugin_fixture.h"
 #include "sim_test_support.h"
+#include "springboard/buttons/button_state.h"
+#include "springboard/gestures/gesture_state.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
 #include "springboard/settings/settings_file.h"
-#include "springboard/state.h"
+#include "springboard/settings/settings_state.h"
 
 using host::Id;
 using host::PDict;
@@ -22,7 +26,10 @@ using host::PValue;
 using host::Sel;
 using host::sel;
 using host::send;
-using tactora::ios9::PluginState;
+using tactora::ios9::ButtonState;
+using tactora::ios9::GestureState;
+using tactora::ios9::QuickUnlockState;
+using tactora::ios9::RuntimeSettings;
 
 namespace {
 
@@ -46,17 +53,18 @@ std::unique_ptr<simtest::TestDevice> phone(const std::optional<std::string>& set
 
 std::string settings(PDict d) { return host::toXmlPlist(PValue(std::move(d))); }
 
-// The state of the plug-in image loaded into SpringBoard.
-PluginState& plugin(simtest::TestDevice& d) {
+// A state struct of the plug-in image loaded into SpringBoard.
+template <class T>
+T& plugin(simtest::TestDevice& d) {
   for (const auto& image : d.springBoard().images())
-    if (image->name == "tactora9") return *static_cast<PluginState*>(image->state.get());
+    if (image->name == "tactora9") return testing_support::imageState<T>(d.springBoard(), *image);
   throw std::logic_error("tactora9 is not loaded");
 }
 
 // The run-time pause, as the per-app suspension posts it.
 void pauseFeature(simtest::TestDevice& d) {
   d->postDarwin("tactora.disable");
-  ASSERT_TRUE(plugin(d).runtimeDisabled);
+  ASSERT_TRUE(plugin<RuntimeSettings>(d).runtimeDisabled);
 }
 
 Id reachabilityManagerClass() { return host::objc_getClass("SBReachabilityManager"); }
@@ -91,7 +99,7 @@ TEST_P(ScreenshotHook, DropsAWakingTouchsShotAndAsksForTheCleanUpOnlyWithoutActi
         added);
   });
   d->advance(1);
-  plugin(*d).wokeBySensor = c.wokeBySensor;
+  plugin<GestureState>(*d).wokeBySensor = c.wokeBySensor;
   const int64_t chord_ns = (*d)->now_ns();
   (*d)->homeButton(true);
   (*d)->lockButton(true);
@@ -188,15 +196,15 @@ TEST(ReachabilityManager, EveryFetchSwitchesReachabilityOnEvenWithTheFeatureOff)
 TEST(IncomingMessage, EveryMessageIsNotedAndStillReachesSpringBoard) {
   auto d = phone(settings({{"tactora_enabled", PValue(false)}}));
   pauseFeature(*d);
-  ASSERT_FALSE(plugin(*d).incomingMessageFlag);
+  ASSERT_FALSE(plugin<QuickUnlockState>(*d).incomingMessageFlag);
   (*d)->incomingMessage(false);
-  EXPECT_TRUE(plugin(*d).incomingMessageFlag);
+  EXPECT_TRUE(plugin<QuickUnlockState>(*d).incomingMessageFlag);
   EXPECT_EQ(d->count("message"), 1u);
 
   // The hook never lowers the flag itself; SpringBoard still lights a dark screen for a message.
   (*d)->screenOff();
   (*d)->incomingMessage(true);
-  EXPECT_TRUE(plugin(*d).incomingMessageFlag);
+  EXPECT_TRUE(plugin<QuickUnlockState>(*d).incomingMessageFlag);
   EXPECT_EQ(d->count("message"), 2u);
   EXPECT_TRUE((*d)->state().screenOn);
 }
@@ -207,12 +215,12 @@ TEST(ControlCenterSwipe, VetoesForTwoHundredAndTwentyMillisecondsAndShowsTheCont
   auto d = phone();
   d->advance(1);
   (*d)->controlCenterSwipe();
-  EXPECT_TRUE(plugin(*d).controlCenterGesture);
+  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
   EXPECT_TRUE((*d)->state().controlCenter) << "SpringBoard still handles the swipe";
   (*d)->runUntil((*d)->now_ns() + 219999999);
-  EXPECT_TRUE(plugin(*d).controlCenterGesture);
+  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
   (*d)->runUntil((*d)->now_ns() + 1);
-  EXPECT_FALSE(plugin(*d).controlCenterGesture);
+  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture);
 }
 
 TEST(ControlCenterSwipe, ASecondSwipeDoesNotExtendTheFirstOnesVeto) {
@@ -223,11 +231,11 @@ TEST(ControlCenterSwipe, ASecondSwipeDoesNotExtendTheFirstOnesVeto) {
   d->advance(0.1);
   (*d)->controlCenterSwipe();
   (*d)->runUntil(first_ns + 219999999);
-  EXPECT_TRUE(plugin(*d).controlCenterGesture);
+  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
   (*d)->runUntil(first_ns + 220000000);
-  EXPECT_FALSE(plugin(*d).controlCenterGesture) << "lowered by the first swipe's step";
+  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture) << "lowered by the first swipe's step";
   (*d)->runUntil(first_ns + 400000000);
-  EXPECT_FALSE(plugin(*d).controlCenterGesture);
+  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture);
 }
 
 }  // namespace

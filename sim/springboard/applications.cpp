@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "host/values.h"
 #include "sim/springboard/springboard_app.h"
 
 namespace sim {
@@ -30,8 +31,8 @@ void defineApplicationClass(SpringBoard& sb) {
   host::Runtime& rt = sb.proc.runtime();
   host::Class* c = rt.defineClass("SBApplication", rt.getClass("NSObject"));
   c->setFactory([](host::Class* k) { return std::make_unique<ApplicationObject>(k); });
-  host::defineMethod<std::string()>(c, "bundleIdentifier",
-                                    [](Id self, Sel) { return bundleIdOf(self); });
+  host::defineMethod<Id()>(c, "bundleIdentifier",
+                           [](Id self, Sel) { return host::makeString(bundleIdOf(self)); });
   host::defineMethod<void(uint32_t)>(
       c, "setApplicationState:",
       [&sb](Id self, Sel, uint32_t state) {

@@ -1,10 +1,10 @@
 // The assistant toggle: opens the voice assistant when hidden, dismisses it when shown.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
-void toggleAssistant(PluginState& s);
+void toggleAssistant();
 
 }  // namespace tactora::TACTORA_NS

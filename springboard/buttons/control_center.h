@@ -7,12 +7,14 @@
 
 #include <cstdint>
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
 inline constexpr int64_t kControlCenterVeto_ns = 220000000;
 
-void controlCenterSwipeBegan(PluginState& s, Id self, Sel cmd, Id argument);
+void controlCenterSwipeBegan(id self, SEL cmd, id argument);
+// The block run when the veto ends.
+void endControlCenterVeto(id captured);
 
 }  // namespace tactora::TACTORA_NS

@@ -1,7 +1,12 @@
 #include "springboard/buttons/home_button.h"
 
-#include "host/foundation.h"
-#include "host/services.h"
+#include <ios/iokit.h>
+#include <ios/system.h>
+
+#include "springboard/buttons/button_state.h"
+#include "springboard/gestures/gesture_state.h"
+#include "springboard/host_classes.h"
+#include "springboard/startup/slots.h"
 
 namespace tactora::TACTORA_NS {
 
@@ -10,49 +15,51 @@ constexpr uint32_t kConsumerPage = 0x0C;
 constexpr uint32_t kMenuUsage = 0x40;
 constexpr double kPhysicalPressVeto_s = 0.7;
 
-void deliver(Id app, const char* selector, bool down) {
-  Id event = host::IOHIDEventCreateKeyboardEvent(
-      host::kCFAllocatorDefault, host::mach_absolute_time(), kConsumerPage, kMenuUsage, down, 0);
-  host::send<void(Id)>(app, host::sel(selector), event);
-  host::CFRelease(event);
+void deliver(id app, const char* selector, bool down) {
+  id event = ios::IOHIDEventCreateKeyboardEvent(ios::kCFAllocatorDefault, ios::mach_absolute_time(),
+                                                kConsumerPage, kMenuUsage, down, 0);
+  ios::msgSend<void(id)>(app, sel(selector), event);
+  ios::CFRelease(event);
 }
 }  // namespace
 
-void pressHomeButton(PluginState& s) {
-  Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"),
-                            host::sel("sharedApplication"));
-  s.syntheticHomePress = true;
+void pressHomeButton() {
+  id app = ios::msgSend<id()>(hostClass(&HostClasses::uiApplication, "UIApplication"),
+                              sel("sharedApplication"));
+  buttonState().syntheticHomePress = true;
   deliver(app, "_menuButtonDown:", true);
   deliver(app, "_menuButtonUp:", false);
 }
 
-void menuButtonDown(PluginState& s, Id self, Sel cmd, Id event) {
-  if (!s.syntheticHomePress) {
+void menuButtonDown(id self, SEL cmd, id event) {
+  ButtonState& b = buttonState();
+  if (!b.syntheticHomePress) {
     // A physical press: the sensor touch in progress must count no tap.
-    s.hardwareHomePressed = true;
-    s.touchActive = false;
+    b.hardwareHomePressed = true;
+    gestureState().touchActive = false;
   }
-  s.menuButtonDown(self, cmd, event);
+  slots<ButtonSlots>().menuButtonDown(self, cmd, event);
 }
 
-void menuButtonUp(PluginState& s, Id self, Sel cmd, Id event) {
+void menuButtonUp(id self, SEL cmd, id event) {
   // Read before SpringBoard runs: it may ask isMenuDoubleTapAllowed, which clears the flag.
-  const bool synthetic = s.syntheticHomePress;
-  s.menuButtonUp(self, cmd, event);
+  const bool synthetic = buttonState().syntheticHomePress;
+  slots<ButtonSlots>().menuButtonUp(self, cmd, event);
   if (!synthetic)
-    host::send<void(Sel, Id, double)>(self, host::sels::performAfterDelay(),
-                                      host::sel("clearBoolean"), nullptr, kPhysicalPressVeto_s);
+    ios::msgSend<void(SEL, id, double)>(self, sel("performSelector:withObject:afterDelay:"),
+                                        sel("clearBoolean"), nil, kPhysicalPressVeto_s);
 }
 
-bool isMenuDoubleTapAllowed(PluginState& s, Id self, Sel cmd) {
-  if (s.syntheticHomePress) {
+bool isMenuDoubleTapAllowed(id self, SEL cmd) {
+  ButtonState& b = buttonState();
+  if (b.syntheticHomePress) {
     // An emulated press is never half of a double press.
-    s.syntheticHomePress = false;
+    b.syntheticHomePress = false;
     return false;
   }
-  return s.isMenuDoubleTapAllowed(self, cmd);
+  return slots<ButtonSlots>().isMenuDoubleTapAllowed(self, cmd);
 }
 
-void springBoardClearBoolean(PluginState& s, Id, Sel) { s.hardwareHomePressed = false; }
+void springBoardClearBoolean(id, SEL) { buttonState().hardwareHomePressed = false; }
 
 }  // namespace tactora::TACTORA_NS

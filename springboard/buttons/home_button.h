@@ -2,18 +2,18 @@
 // the replaced handlers that tell emulated presses from physical ones.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
 // One press and release of the home button, back to back.
-void pressHomeButton(PluginState& s);
+void pressHomeButton();
 
 // Replaced -[SpringBoard _menuButtonDown:], _menuButtonUp:, isMenuDoubleTapAllowed.
-void menuButtonDown(PluginState& s, Id self, Sel cmd, Id event);
-void menuButtonUp(PluginState& s, Id self, Sel cmd, Id event);
-bool isMenuDoubleTapAllowed(PluginState& s, Id self, Sel cmd);
+void menuButtonDown(id self, SEL cmd, id event);
+void menuButtonUp(id self, SEL cmd, id event);
+bool isMenuDoubleTapAllowed(id self, SEL cmd);
 // Added -[SpringBoard clearBoolean]: ends the veto that follows a physical press.
-void springBoardClearBoolean(PluginState& s, Id self, Sel cmd);
+void springBoardClearBoolean(id self, SEL cmd);
 
 }  // namespace tactora::TACTORA_NS

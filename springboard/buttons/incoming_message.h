@@ -2,11 +2,11 @@
 // does not take the sensor touch that follows a message for a wish to wake the phone.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
 // Replaced -[SBRemoteNotificationServer connection:didReceiveIncomingMessage:].
-void didReceiveIncomingMessage(PluginState& s, Id self, Sel cmd, Id connection, Id message);
+void didReceiveIncomingMessage(id self, SEL cmd, id connection, id message);
 
 }  // namespace tactora::TACTORA_NS

@@ -1,9 +1,14 @@
 #include "springboard/buttons/lock_button.h"
 
+#include <ios/corefoundation.h>
+#include <ios/graphics_services.h>
+
 #include <cstring>
 
-#include "host/foundation.h"
-#include "host/services.h"
+#include "springboard/gestures/gesture_state.h"
+#include "springboard/host_classes.h"
+#include "springboard/later.h"
+#include "springboard/variant_rules.h"
 
 namespace tactora::TACTORA_NS {
 
@@ -12,44 +17,38 @@ constexpr int32_t kLockButtonDown = 1010;
 constexpr int32_t kLockButtonUp = 1011;
 constexpr size_t kTypeOffset = 0;
 constexpr size_t kTimestampOffset = 48;
-constexpr int64_t kSource = 1;
 constexpr int64_t kTouchCleanup_ns = 2000000000;
 
-void setRecord(uint8_t (&record)[host::kGSEventRecordSize], int32_t type) {
-  const uint64_t timestamp = host::GSCurrentEventTimestamp();
+void setRecord(uint8_t (&record)[ios::kGSEventRecordSize], int32_t type) {
+  const uint64_t timestamp = ios::GSCurrentEventTimestamp();
   std::memcpy(record + kTypeOffset, &type, sizeof type);  // little-endian, as on the phone
   std::memcpy(record + kTimestampOffset, &timestamp, sizeof timestamp);
 }
 
-void deliver(Id app, Id event, bool down) {
-  if constexpr (kIOS9) {
-    host::send<void(Id, int64_t)>(
-        app, host::sel(down ? "_lockButtonDown:fromSource:" : "_lockButtonUp:fromSource:"), event,
-        kSource);
-  } else {
-    host::send<void(Id)>(app, host::sel(down ? "lockButtonDown:" : "lockButtonUp:"), event);
-  }
-}
+// The clean-up a while after an emulated press: the touch in progress ends.
+void endTouch(id) { gestureState().touchActive = false; }
 }  // namespace
 
-void pressLockButton(PluginState& s) {
-  uint8_t record[host::kGSEventRecordSize] = {};
+// One press: a down and an up event, each made from its record for one call and released after
+// it, as the home button's are. Which of SpringBoard's handlers gets them depends on the variant.
+void pressLockButton() {
+  uint8_t record[ios::kGSEventRecordSize] = {};
   setRecord(record, kLockButtonDown);
-  Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"),
-                            host::sel("sharedApplication"));
-  // Each event is made for one call and released after it, as the home button's are.
-  Id down = host::GSEventCreateWithEventRecord(record);
-  deliver(app, down, true);
-  host::CFRelease(down);
+  id app = ios::msgSend<id()>(hostClass(&HostClasses::uiApplication, "UIApplication"),
+                              sel("sharedApplication"));
+  id down = ios::GSEventCreateWithEventRecord(record);
+  deliverLockButtonEvent(app, down, true);
+  ios::CFRelease(down);
   setRecord(record, kLockButtonUp);
-  Id up = host::GSEventCreateWithEventRecord(record);
-  deliver(app, up, false);
-  host::CFRelease(up);
-  host::send<void()>(app, host::sel("clearMenuButtonTimer"));
-  if constexpr (kIOS9) {
-    PluginState* state = &s;
-    host::dispatch_after(host::dispatch_time(host::DISPATCH_TIME_NOW, kTouchCleanup_ns),
-                         host::dispatch_get_main_queue(), [state] { state->touchActive = false; });
+  id up = ios::GSEventCreateWithEventRecord(record);
+  deliverLockButtonEvent(app, up, false);
+  ios::CFRelease(up);
+  ios::msgSend<void()>(app, sel("clearMenuButtonTimer"));
+  if (lockPressClearsTouchLater()) {
+    // The touch in progress ends a while later, whatever became of its lift. Each press has its
+    // own clean-up: nothing cancels an earlier one, so a second press soon after the first does
+    // not put the first one's off.
+    runLater(kTouchCleanup_ns, &endTouch, nil);
   }
 }
 

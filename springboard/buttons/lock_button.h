@@ -2,10 +2,10 @@
 // handed back to back to SpringBoard's own lock-button handlers.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
-void pressLockButton(PluginState& s);
+void pressLockButton();
 
 }  // namespace tactora::TACTORA_NS

@@ -1,22 +1,22 @@
 #include "springboard/buttons/reachability.h"
 
-#include "host/message.h"
 #include "springboard/settings/settings_file.h"
+#include "springboard/startup/slots.h"
 
 namespace tactora::TACTORA_NS {
 
-bool reachabilitySupported(PluginState& s, Id self, Sel cmd) {
+bool reachabilitySupported(id self, SEL cmd) {
   // Only the settings key decides: a run-time pause leaves reachability as it is, and a missing
   // or unreadable file counts as switched on.
-  if (currentSwitchOn(s, "tactora_enabled")) return true;
-  return s.reachabilitySupported(self, cmd);
+  if (currentSwitchOn("tactora_enabled")) return true;
+  return slots<ButtonSlots>().reachabilitySupported(self, cmd);
 }
 
-Id reachabilityManagerSharedInstance(PluginState& s, Id self, Sel cmd) {
-  Id manager = s.reachabilitySharedInstance(self, cmd);
+id reachabilityManagerSharedInstance(id self, SEL cmd) {
+  id manager = slots<ButtonSlots>().reachabilitySharedInstance(self, cmd);
   // On every fetch, whatever the settings: nothing else turns reachability back on once
   // SpringBoard has turned it off.
-  host::send<void(bool)>(manager, host::sel("setReachabilityEnabled:"), true);
+  ios::msgSend<void(bool)>(manager, sel("setReachabilityEnabled:"), true);
   return manager;
 }
 

@@ -3,13 +3,13 @@
 // is switched on each time SpringBoard fetches its reachability manager.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
 // Replaced +[SBReachabilityManager reachabilitySupported].
-bool reachabilitySupported(PluginState& s, Id self, Sel cmd);
+bool reachabilitySupported(id self, SEL cmd);
 // Replaced +[SBReachabilityManager sharedInstance].
-Id reachabilityManagerSharedInstance(PluginState& s, Id self, Sel cmd);
+id reachabilityManagerSharedInstance(id self, SEL cmd);
 
 }  // namespace tactora::TACTORA_NS

@@ -2,13 +2,13 @@
 // progress is the one that woke the screen is dropped; every other one is SpringBoard's.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
 // Replaced -[SBScreenShotter saveScreenshot:].
-void saveScreenshot(PluginState& s, Id self, Sel cmd, bool flash);
+void saveScreenshot(id self, SEL cmd, bool flash);
 // Added -[SBScreenShotter clearBoolean]: empty. Not SpringBoard's clearBoolean, which has a body.
-void screenShotterClearBoolean(PluginState& s, Id self, Sel cmd);
+void screenShotterClearBoolean(id self, SEL cmd);
 
 }  // namespace tactora::TACTORA_NS

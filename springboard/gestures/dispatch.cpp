@@ -1,26 +1,26 @@
 #include "springboard/gestures/dispatch.h"
 
-#include "host/message.h"
-#include "host/runtime.h"
 #include "springboard/buttons/assistant.h"
+#include "springboard/buttons/button_state.h"
 #include "springboard/buttons/home_button.h"
 #include "springboard/buttons/lock_button.h"
 #include "springboard/gestures/recogniser.h"
+#include "springboard/host_classes.h"
 #include "springboard/settings/settings_file.h"
 
 namespace tactora::TACTORA_NS {
 
 namespace {
 
-std::optional<int32_t> actionCode(const PluginState& s, const char* key) {
-  auto v = currentSetting(s, key);
+std::optional<int32_t> actionCode(const char* key) {
+  id v = currentSetting(key);
   if (!v) return std::nullopt;
-  return host::intValue(*v);
+  return intOf(v);
 }
 
-Id reachabilityManager(PluginState& s) {
-  return host::send<Id()>(cachedClass(s.reachabilityManagerClass, "SBReachabilityManager"),
-                          host::sel("sharedInstance"));
+id reachabilityManager() {
+  return ios::msgSend<id()>(hostClass(&HostClasses::reachabilityManager, "SBReachabilityManager"),
+                            sel("sharedInstance"));
 }
 
 }  // namespace
@@ -76,81 +76,84 @@ Action tapThenHoldAction(std::optional<int32_t> code) {
   }
 }
 
-void runAction(PluginState& s, Action action) {
+void runAction(Action action) {
   switch (action) {
     case Action::None:
       return;
     case Action::Home:
-      pressHomeButton(s);
+      pressHomeButton();
       return;
     case Action::AppSwitcher: {
-      Id app = host::send<Id()>(cachedClass(s.uiApplicationClass, "UIApplication"),
-                                host::sel("sharedApplication"));
-      host::send<void()>(app, host::sel("handleMenuDoubleTap"));
+      id app = ios::msgSend<id()>(hostClass(&HostClasses::uiApplication, "UIApplication"),
+                                  sel("sharedApplication"));
+      ios::msgSend<void()>(app, sel("handleMenuDoubleTap"));
       return;
     }
     case Action::Sleep:
-      pressLockButton(s);
+      pressLockButton();
       return;
     case Action::Assistant:
-      toggleAssistant(s);
+      toggleAssistant();
       return;
     case Action::Reachability:
-      host::send<void()>(reachabilityManager(s), host::sel("_handleReachabilityActivated"));
+      ios::msgSend<void()>(reachabilityManager(), sel("_handleReachabilityActivated"));
       return;
     case Action::Screenshot: {
-      Id shotter = host::send<Id()>(cachedClass(s.screenShotterClass, "SBScreenShotter"),
-                                    host::sel("sharedInstance"));
-      host::send<void(bool)>(shotter, host::sel("saveScreenshot:"), true);
+      id shotter = ios::msgSend<id()>(hostClass(&HostClasses::screenShotter, "SBScreenShotter"),
+                                      sel("sharedInstance"));
+      ios::msgSend<void(bool)>(shotter, sel("saveScreenshot:"), true);
       return;
     }
   }
 }
 
-void performSingleTapAction(PluginState& s) {
-  const std::optional<int32_t> code = actionCode(s, "tactora.single");
+void performSingleTapAction() {
+  const std::optional<int32_t> code = actionCode("tactora.single");
   if (!code || *code == 1) {
-    pressHomeButton(s);
+    pressHomeButton();
   } else if (*code == 2) {
-    if (!uiLocked(s)) pressHomeButton(s);
+    if (!uiLocked()) pressHomeButton();
   }
 }
 
-void tapTimerFired(PluginState& s, Id, Sel, Id) {
-  if (s.hardwareHomePressed || s.controlCenterGesture) {
-    s.tapCount = 0;
+void tapTimerFired(id, SEL, id) {
+  GestureState& g = gestureState();
+  const ButtonState& b = buttonState();
+  if (b.hardwareHomePressed || b.controlCenterGesture) {
+    g.resetTaps();
     return;
   }
-  if (s.tapCount == 1) {
-    if (cachedClass(s.quillonClass, "QuillonSpringBoardView")) {
-      performSingleTapAction(s);
+  if (g.tapCount() == 1) {
+    if (hostClass(&HostClasses::quillon, "QuillonSpringBoardView")) {
+      performSingleTapAction();
     } else {
-      Id manager = reachabilityManager(s);
-      if (host::send<bool()>(manager, host::sel("reachabilityModeActive"))) {
+      id manager = reachabilityManager();
+      if (ios::msgSend<bool()>(manager, sel("reachabilityModeActive"))) {
         // A single tap while reachability is active takes the screen out of it instead.
-        host::send<void()>(manager, host::sel("_handleReachabilityActivated"));
+        ios::msgSend<void()>(manager, sel("_handleReachabilityActivated"));
       } else {
-        performSingleTapAction(s);
+        performSingleTapAction();
       }
     }
-  } else if (s.tapCount >= 2) {
-    runAction(s, doubleTapAction(actionCode(s, "tactora.double")));
+  } else if (g.tapCount() >= 2) {
+    runAction(doubleTapAction(actionCode("tactora.double")));
   }
-  s.tapCount = 0;
+  g.resetTaps();
 }
 
-void holdTimerFired(PluginState& s, Id, Sel, Id) {
-  if (s.hardwareHomePressed) {
-    s.tapCount = 0;
+void holdTimerFired(id, SEL, id) {
+  GestureState& g = gestureState();
+  if (buttonState().hardwareHomePressed) {
+    g.resetTaps();
     return;
   }
-  s.holdFired = true;
-  if (s.tapCount == 1) {
-    if (!uiLocked(s)) runAction(s, tapThenHoldAction(actionCode(s, "tactora.onetaphold")));
-  } else if (s.tapCount == 0) {
-    runAction(s, plainHoldAction(actionCode(s, "tactora.tapandhold")));
+  g.holdFired = true;
+  if (g.tapCount() == 1) {
+    if (!uiLocked()) runAction(tapThenHoldAction(actionCode("tactora.onetaphold")));
+  } else if (g.tapCount() == 0) {
+    runAction(plainHoldAction(actionCode("tactora.tapandhold")));
   }
-  s.tapCount = 0;
+  g.resetTaps();
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
@@ -16,11 +16,11 @@ Action doubleTapAction(std::optional<int32_t> code);
 Action plainHoldAction(std::optional<int32_t> code);
 Action tapThenHoldAction(std::optional<int32_t> code);
 
-void runAction(PluginState& s, Action action);
+void runAction(Action action);
 
 // Added to the trigger class.
-void tapTimerFired(PluginState& s, Id self, Sel cmd, Id timer);
-void holdTimerFired(PluginState& s, Id self, Sel cmd, Id timer);
-void performSingleTapAction(PluginState& s);
+void tapTimerFired(id self, SEL cmd, id timer);
+void holdTimerFired(id self, SEL cmd, id timer);
+void performSingleTapAction();
 
 }  // namespace tactora::TACTORA_NS

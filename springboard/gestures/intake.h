@@ -3,19 +3,21 @@
 // recogniser's touch calls. The bodies differ between the variants (ios8/, ios9/).
 #pragma once
 
-#include "springboard/state.h"
+#include <cstdint>
+
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
 // Replaced -[trigger biometricEventMonitor:handleBiometricEvent:].
-void handleBiometricEvent(PluginState& s, Id self, Sel cmd, Id monitor, int64_t code);
+void handleBiometricEvent(id self, SEL cmd, id monitor, int64_t code);
 // Replaced -[trigger _expirationTimerFired:]: swallowed while the feature is on.
-void expirationTimerFired(PluginState& s, Id self, Sel cmd, Id timer);
+void expirationTimerFired(id self, SEL cmd, id timer);
 
 // Shared by both variants: the feature is off, so SpringBoard gets the event and the engine's
 // timers are cancelled (the tap count and the active touch are left as they are).
-void intakeOffPath(PluginState& s, Id self, Sel cmd, Id monitor, int64_t code);
+void intakeOffPath(id self, SEL cmd, id monitor, int64_t code);
 // Codes 0, 1 and 2 to the recogniser; other codes do nothing.
-void dispatchTouch(Id self, int64_t code);
+void dispatchTouch(id self, int64_t code);
 
 }  // namespace tactora::TACTORA_NS

@@ -1,37 +1,38 @@
-#include "host/message.h"
 #include "springboard/gestures/intake.h"
 #include "springboard/gestures/recogniser.h"
 #include "springboard/settings/settings_file.h"
+#include "springboard/startup/slots.h"
 
 namespace tactora::TACTORA_NS {
 
-void intakeOffPath(PluginState& s, Id self, Sel cmd, Id monitor, int64_t code) {
-  s.handleBiometricEvent(self, cmd, monitor, code);
-  s.lockedAtTouch = false;
-  s.holdFired = false;
-  sendClearTimer(self, s.holdTimer);
-  sendClearTimer(self, s.tapTimer);
-  sendClearTimer(self, s.unlockTimer);
+void intakeOffPath(id self, SEL cmd, id monitor, int64_t code) {
+  slots<IntakeSlots>().handleBiometricEvent(self, cmd, monitor, code);
+  GestureState& g = gestureState();
+  g.lockedAtTouch = false;
+  g.holdFired = false;
+  sendClearTimer(self, g.holdTimer());
+  sendClearTimer(self, g.tapTimer());
+  sendClearTimer(self, g.unlockTimer());
 }
 
-void dispatchTouch(Id self, int64_t code) {
+void dispatchTouch(id self, int64_t code) {
   switch (code) {
     case 0:
-      host::send<void()>(self, host::sel("handleTouchUp"));
+      ios::msgSend<void()>(self, sel("handleTouchUp"));
       return;
     case 1:
-      host::send<void()>(self, host::sel("handleTouchDown"));
+      ios::msgSend<void()>(self, sel("handleTouchDown"));
       return;
     case 2:
-      host::send<void()>(self, host::sel("handleTouchHeld"));
+      ios::msgSend<void()>(self, sel("handleTouchHeld"));
       return;
     default:
       return;
   }
 }
 
-void expirationTimerFired(PluginState& s, Id self, Sel cmd, Id timer) {
-  if (!featureOn(s)) s.expirationTimerFired(self, cmd, timer);
+void expirationTimerFired(id self, SEL cmd, id timer) {
+  if (!featureOn()) slots<IntakeSlots>().expirationTimerFired(self, cmd, timer);
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -1,94 +1,82 @@
 #include "springboard/gestures/recogniser.h"
 
-#include <cassert>
-
-#include "host/foundation.h"
+#include "springboard/buttons/button_state.h"
 #include "springboard/haptics/vibration.h"
+#include "springboard/host_classes.h"
+#include "springboard/settings/settings_state.h"
+#include "springboard/variant_rules.h"
 
 namespace tactora::TACTORA_NS {
 
-bool uiLocked(PluginState& s) {
-  Id manager = host::send<Id()>(cachedClass(s.lockScreenManagerClass, "SBLockScreenManager"),
-                                host::sel("sharedInstance"));
-  return host::send<bool()>(manager, host::sel("isUILocked"));
+bool uiLocked() {
+  id manager = ios::msgSend<id()>(hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"),
+                                  sel("sharedInstance"));
+  return ios::msgSend<bool()>(manager, sel("isUILocked"));
 }
 
-Id scheduleTimer(PluginState& s, double interval_s, Id target, const char* selector) {
-  Id timer = host::send<Id(double, Id, Sel, Id, bool)>(cachedClass(s.timerClass, "NSTimer"),
-                                                       host::sels::scheduledTimer(), interval_s,
-                                                       target, host::sel(selector), nullptr, false);
-  // The plug-in keeps its own reference: it stays valid after the timer fired or was cancelled.
-  if (timer) timer->retain();
-  return timer;
+id scheduleTimer(double interval_s, id target, const char* selector) {
+  return ios::msgSend<id(double, id, SEL, id, bool)>(
+      hostClass(&HostClasses::timer, "NSTimer"),
+      sel("scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:"), interval_s, target,
+      sel(selector), nil, false);
 }
 
-void sendClearTimer(Id trigger, Id timer) {
-  host::send<void(Id)>(trigger, host::sel("clearTimer:"), timer);
+void sendClearTimer(id trigger, id timer) {
+  ios::msgSend<void(id)>(trigger, sel("clearTimer:"), timer);
 }
 
-namespace {
-// Only the most recent timer of each kind is held; the one it replaces is released.
-void keep(Id& slot, Id timer) {
-  if (slot) slot->release();
-  slot = timer;
-}
-}  // namespace
-
-void clearTimer(PluginState&, Id, Sel, Id timer) {
-  if (timer) host::send<void()>(timer, host::sels::invalidate());
+void clearTimer(id, SEL, id timer) {
+  if (timer) ios::msgSend<void()>(timer, sel("invalidate"));
 }
 
-void handleTouchDown(PluginState& s, Id self, Sel) {
-  if (s.wokeBySensor) {
+void handleTouchDown(id self, SEL) {
+  GestureState& g = gestureState();
+  const bool controlCenterGesture = buttonState().controlCenterGesture;
+  if (g.wokeBySensor) {
     // The touch that woke the screen starts no gesture.
-    s.tapCount = 0;
+    g.resetTaps();
     return;
   }
-  sendClearTimer(self, s.tapTimer);
-  if (!s.lockedAtTouch) keep(s.holdTimer, scheduleTimer(s, kHoldDelay_s, self, "holdTimerFired:"));
-  if (!s.touchActive && !s.vibrationDisabled && !s.lockedAtTouch && !s.controlCenterGesture)
-    playVibration(s);
-  if constexpr (kIOS9) {
-    if (s.lockedAtTouch)
-      s.touchActive = false;
-    else if (!s.controlCenterGesture)
-      s.touchActive = true;
-  } else {
-    if (!s.controlCenterGesture) s.touchActive = true;
-  }
-  s.holdFired = false;
+  sendClearTimer(self, g.tapTimer());
+  if (!g.lockedAtTouch) g.holdHoldTimer(scheduleTimer(kHoldDelay_s, self, "holdTimerFired:"));
+  if (!g.touchActive && !runtimeSettings().vibrationDisabled && !g.lockedAtTouch &&
+      !controlCenterGesture)
+    playVibration();
+  g.touchActive = touchActiveAtTouchDown(g.lockedAtTouch, controlCenterGesture, g.touchActive);
+  g.holdFired = false;
 }
 
-void handleTouchUp(PluginState& s, Id self, Sel) {
+void handleTouchUp(id self, SEL) {
+  GestureState& g = gestureState();
   // On a locked interface every lift counts as a first tap: no double tap is recognised there.
-  if (uiLocked(s)) s.tapCount = 0;
-  s.wokeBySensor = false;
-  sendClearTimer(self, s.holdTimer);
-  if (!s.touchActive) {
-    s.lockedAtTouch = false;
-    s.holdFired = false;
-    s.tapCount = 0;
+  if (uiLocked()) g.resetTaps();
+  g.wokeBySensor = false;
+  sendClearTimer(self, g.holdTimer());
+  if (!g.touchActive) {
+    g.lockedAtTouch = false;
+    g.holdFired = false;
+    g.resetTaps();
     return;
   }
-  if (!s.holdFired && !s.controlCenterGesture) {
-    ++s.tapCount;
-    assert(s.tapCount == 1 || s.tapCount == 2);
-    if (s.tapCount == 2) {
+  if (!g.holdFired && !buttonState().controlCenterGesture) {
+    g.countTap();
+    if (g.tapCount() == 2) {
       // The double tap is dispatched at the second lift, without waiting for the window.
-      host::send<void(Id)>(self, host::sel("tapTimerFired:"), nullptr);
+      ios::msgSend<void(id)>(self, sel("tapTimerFired:"), nil);
     } else {
-      keep(s.tapTimer, scheduleTimer(s, s.tapWindow_s, self, "tapTimerFired:"));
+      g.holdTapTimer(scheduleTimer(runtimeSettings().tapWindow_s, self, "tapTimerFired:"));
     }
   }
-  s.lockedAtTouch = false;
-  s.touchActive = false;
-  s.holdFired = false;
+  g.lockedAtTouch = false;
+  g.touchActive = false;
+  g.holdFired = false;
 }
 
-void handleTouchHeld(PluginState& s, Id self, Sel) {
-  if (!s.lockedAtTouch && s.touchActive) s.holdFired = true;
-  s.tapCount = 0;
-  sendClearTimer(self, s.holdTimer);
+void handleTouchHeld(id self, SEL) {
+  GestureState& g = gestureState();
+  if (!g.lockedAtTouch && g.touchActive) g.holdFired = true;
+  g.resetTaps();
+  sendClearTimer(self, g.holdTimer());
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -2,23 +2,24 @@
 // timer and a tap timer, methods added to SpringBoard's reachability trigger class.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/gestures/gesture_state.h"
 
 namespace tactora::TACTORA_NS {
 
 inline constexpr double kHoldDelay_s = 0.43;
 
-void handleTouchDown(PluginState& s, Id self, Sel cmd);
-void handleTouchUp(PluginState& s, Id self, Sel cmd);
-void handleTouchHeld(PluginState& s, Id self, Sel cmd);
+void handleTouchDown(id self, SEL cmd);
+void handleTouchUp(id self, SEL cmd);
+void handleTouchHeld(id self, SEL cmd);
 // Invalidates the timer, if there is one.
-void clearTimer(PluginState& s, Id self, Sel cmd, Id timer);
+void clearTimer(id self, SEL cmd, id timer);
 
 // [[SBLockScreenManager sharedInstance] isUILocked], asked afresh.
-bool uiLocked(PluginState& s);
-// A one-shot timer on the main run loop calling `selector` on `target` with the timer.
-Id scheduleTimer(PluginState& s, double interval_s, Id target, const char* selector);
+bool uiLocked();
+// A one-shot timer on the main run loop calling `selector` on `target` with the timer. The
+// caller holds it if it keeps it.
+id scheduleTimer(double interval_s, id target, const char* selector);
 // Sends clearTimer: to the trigger object, as the engine's methods do.
-void sendClearTimer(Id trigger, Id timer);
+void sendClearTimer(id trigger, id timer);
 
 }  // namespace tactora::TACTORA_NS

@@ -1,75 +1,80 @@
 #include "springboard/haptics/vibration.h"
 
-#include <sys/utsname.h>
+#include <ios/coregraphics.h>
+#include <ios/foundation.h>
+#include <ios/media.h>
 
 #include <algorithm>
-#include <string>
 
-#include "host/foundation.h"
-#include "host/notify.h"
-#include "host/services.h"
+#include "springboard/host_classes.h"
 #include "springboard/settings/settings_file.h"
+#include "springboard/settings/settings_state.h"
+#include "springboard/variant_rules.h"
 
 namespace tactora::TACTORA_NS {
 
 namespace {
-constexpr uint32_t kVibrateSystemSound = 0xFFF;
+constexpr ios::SystemSoundID kVibrateSystemSound = 0xFFF;
 
-host::PValue vibePattern(float pulse) {
-  return host::PValue(host::PArray{host::PValue(true), host::PValue(pulse)});
+id number(float f) {
+  return ios::msgSend<id(float)>(ios::objc_getClass("NSNumber"), sel("numberWithFloat:"), f);
 }
 
-bool directWay(const PluginState& s) {
-  auto v = currentSetting(s, "override_vibrate");
-  return !v || host::intValue(*v) != 0;
+id vibePattern(float pulse) {
+  id on = ios::msgSend<id(bool)>(ios::objc_getClass("NSNumber"), sel("numberWithBool:"), true);
+  return ios::msgSend<id(id, ...)>(ios::objc_getClass("NSArray"), sel("arrayWithObjects:"), on,
+                                   number(pulse), nil);
+}
+
+void put(id dictionary, id value, id key) {
+  ios::msgSend<void(id, id)>(dictionary, sel("setObject:forKey:"), value, key);
+}
+
+id newPattern() {
+  return ios::msgSend<id()>(ios::objc_getClass("NSMutableDictionary"), sel("dictionary"));
+}
+
+bool directWay() {
+  id v = currentSetting("override_vibrate");
+  return !v || intOf(v) != 0;
 }
 }  // namespace
 
-float pulseValue(PluginState& s, float base) {
+float pulseValue(float base) {
   const float half = base * 0.5f;
-  Id device = host::send<Id()>(cachedClass(s.deviceClass, "UIDevice"), host::sel("currentDevice"));
-  if (host::send<bool(Sel)>(device, host::sels::respondsToSelector(),
-                            host::sel("userInterfaceIdiom")) &&
-      host::send<int64_t()>(device, host::sel("userInterfaceIdiom")) != 0)
+  id device = ios::msgSend<id()>(hostClass(&HostClasses::device, "UIDevice"), sel("currentDevice"));
+  if (ios::msgSend<bool(SEL)>(device, sel("respondsToSelector:"), sel("userInterfaceIdiom")) &&
+      ios::msgSend<long()>(device, sel("userInterfaceIdiom")) != 0)
     return half;
-  Id screen = host::send<Id()>(cachedClass(s.screenClass, "UIScreen"), host::sel("mainScreen"));
-  const host::CGRect bounds = host::send<host::CGRect()>(screen, host::sel("bounds"));
+  id screen = ios::msgSend<id()>(hostClass(&HostClasses::screen, "UIScreen"), sel("mainScreen"));
+  const ios::CGRect bounds = ios::msgSend<ios::CGRect()>(screen, sel("bounds"));
   return std::max(bounds.size.width, bounds.size.height) == 568.0 ? base : half;
 }
 
-host::PDict fullPattern(float pulse) {
-  return host::PDict{{"Intensity", host::PValue(0.1f)},
-                     {"OffDuration", host::PValue(0.0f)},
-                     {"OnDuration", host::PValue(0.1f)},
-                     {"TotalDuration", host::PValue(0.1f)},
-                     {"VibePattern", vibePattern(pulse)}};
+id fullPattern(float pulse) {
+  id d = newPattern();
+  put(d, number(0.1f), ios::NSSTR("Intensity"));
+  put(d, number(0.0f), ios::NSSTR("OffDuration"));
+  put(d, number(0.1f), ios::NSSTR("OnDuration"));
+  put(d, number(0.1f), ios::NSSTR("TotalDuration"));
+  put(d, vibePattern(pulse), ios::NSSTR("VibePattern"));
+  return d;
 }
 
-host::PDict shortPattern(float pulse) {
-  return host::PDict{{"VibePattern", vibePattern(pulse)}, {"Intensity", host::PValue(0.7f)}};
+id shortPattern(float pulse) {
+  id d = newPattern();
+  put(d, vibePattern(pulse), ios::NSSTR("VibePattern"));
+  put(d, number(0.7f), ios::NSSTR("Intensity"));
+  return d;
 }
 
-void playVibration(PluginState& s) {
-  if (!directWay(s)) {
-    host::AudioServicesPlaySystemSoundWithVibration(
-        kVibrateSystemSound, nullptr, shortPattern(pulseValue(s, s.vibrationIntensity)));
+void playVibration() {
+  if (!directWay()) {
+    ios::AudioServicesPlaySystemSoundWithVibration(
+        kVibrateSystemSound, nil, shortPattern(pulseValue(runtimeSettings().vibrationIntensity)));
     return;
   }
-  if constexpr (kIOS9) {
-    // The iOS 9 SpringBoard does not drive the vibrator: the media server plug-in plays it.
-    struct utsname info;
-    host::uname(&info);
-    const std::string model = info.machine;
-    host::notify_post(model == "iPhone8,1" || model == "iPhone8,2" ? kVibrate6sNotification
-                                                                   : kVibrateNot6sNotification);
-  } else {
-    if (!s.vibratorInitialised) {
-      host::FigVibratorInitialize(0);
-      s.vibratorInitialised = true;
-    }
-    host::FigVibratorPlayVibrationWithDictionary(fullPattern(pulseValue(s, s.vibrationIntensity)),
-                                                 0, 0, nullptr, nullptr);
-  }
+  playDirectVibration();
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -2,19 +2,19 @@
 // the iOS 9 plug-in, requested from the media server plug-in by notification.
 #pragma once
 
-#include "host/plist.h"
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
-void playVibration(PluginState& s);
+void playVibration();
 
 // The pulse value for a base strength: full on a phone whose screen's longer side is exactly
 // 568 points, half everywhere else.
-float pulseValue(PluginState& s, float base);
-// The pattern dictionaries: full form for the vibrator, short form for the system sound.
-host::PDict fullPattern(float pulse);
-host::PDict shortPattern(float pulse);
+float pulseValue(float base);
+// The pattern dictionaries (NSDictionary): full form for the vibrator, short form for the system
+// sound.
+id fullPattern(float pulse);
+id shortPattern(float pulse);
 
 inline constexpr const char* kVibrate6sNotification = "com.brindlefox.tactora8.vibrate.6s";
 inline constexpr const char* kVibrateNot6sNotification = "com.brindlefox.tactora8.vibrate.not6s";

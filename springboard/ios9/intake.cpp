@@ -4,34 +4,38 @@
 #include "springboard/gestures/recogniser.h"
 #include "springboard/haptics/vibration.h"
 #include "springboard/quickunlock/monitor_hooks.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
 #include "springboard/settings/settings_file.h"
+#include "springboard/settings/settings_state.h"
 
 namespace tactora::TACTORA_NS {
 
 namespace {
-bool tryNoPasscodeUnlock(Id self, int64_t code) {
-  return host::send<bool(int64_t)>(self, host::sel("tryNoPasscodeUnlock:"), code);
+bool tryNoPasscodeUnlock(id self, int64_t code) {
+  return ios::msgSend<bool(int64_t)>(self, sel("tryNoPasscodeUnlock:"), code);
 }
 }  // namespace
 
-void handleBiometricEvent(PluginState& s, Id self, Sel cmd, Id monitor, int64_t code) {
-  if (s.quickWakeArmed) {
-    if (code == 1 && !s.incomingMessageFlag && monitorScreenIsOff(monitor)) {
-      if (!s.vibrationDisabled) playVibration(s);
-      s.wokeBySensor = true;
-      s.touchActive = false;
-      pressLockButton(s);
-      s.quickWakeArmed = false;
-      s.wokeBySensor = false;
+void handleBiometricEvent(id self, SEL cmd, id monitor, int64_t code) {
+  GestureState& g = gestureState();
+  QuickUnlockState& q = quickUnlockState();
+  if (q.quickWakeArmed) {
+    if (code == 1 && !q.incomingMessageFlag && monitorScreenIsOff(monitor)) {
+      if (!runtimeSettings().vibrationDisabled) playVibration();
+      g.wokeBySensor = true;
+      g.touchActive = false;
+      pressLockButton();
+      q.quickWakeArmed = false;
+      g.wokeBySensor = false;
     }
     tryNoPasscodeUnlock(self, code);
     return;
   }
-  if (!featureOn(s)) {
-    intakeOffPath(s, self, cmd, monitor, code);
+  if (!featureOn()) {
+    intakeOffPath(self, cmd, monitor, code);
     return;
   }
-  if (code == 0 || code == 1) s.lockedAtTouch = uiLocked(s);
+  if (code == 0 || code == 1) g.lockedAtTouch = uiLocked();
   if (tryNoPasscodeUnlock(self, code)) return;
   dispatchTouch(self, code);
 }

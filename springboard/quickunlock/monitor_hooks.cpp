@@ -1,137 +1,127 @@
 #include "springboard/quickunlock/monitor_hooks.h"
 
-#include <string>
+#include <ios/encoding.h>
+#include <ios/foundation.h>
+
 #include <vector>
 
-#include "host/foundation.h"
-#include "host/values.h"
-#include "host/runtime.h"
-#include "springboard/quickunlock/quick_unlock_controller.h"
+#include "springboard/gestures/gesture_state.h"
+#include "springboard/host_classes.h"
+#include "springboard/later.h"
+#include "springboard/quickunlock/passcode_free.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
 #include "springboard/settings/settings_file.h"
-#include "springboard/startup/hook_table.h"
+#include "springboard/settings/settings_state.h"
+#include "springboard/startup/slots.h"
+#include "springboard/variant_rules.h"
 
 namespace tactora::TACTORA_NS {
 
 namespace {
 
-Class* triggerClass(PluginState& s) { return cachedClass(s.triggerClass, triggerClassName()); }
+Class triggerClass() { return hostClass(&HostClasses::trigger, triggerClassName()); }
 
-bool isTrigger(PluginState& s, Id object) {
-  return host::send<bool(Class*)>(object, host::sels::isKindOfClass(), triggerClass(s));
+bool isTrigger(id object) {
+  return ios::msgSend<bool(Class)>(object, sel("isKindOfClass:"), triggerClass());
 }
 
 // The monitor's registered observers, in order. A monitor without `_observers` reads as having
 // none, as a message to nothing answers nothing.
-std::vector<Id> observersOf(Id monitor) {
-  host::Ivar ivar = host::class_getInstanceVariable(host::object_getClass(monitor), "_observers");
-  Id table = ivar ? host::ivarRef<Id>(monitor, ivar) : nullptr;
-  Id all = host::send<Id()>(table, host::sel("allObjects"));
-  const auto count = host::send<uint64_t()>(all, host::sel("count"));
-  std::vector<Id> observers;
-  for (uint64_t i = 0; i < count; ++i)
-    observers.push_back(host::send<Id(uint64_t)>(all, host::sel("objectAtIndex:"), i));
+std::vector<id> observersOf(id monitor) {
+  ios::Ivar ivar = ios::class_getInstanceVariable(ios::object_getClass(monitor), "_observers");
+  id table = ivar ? ios::ivarRef<id>(monitor, ivar) : nil;
+  id all = ios::msgSend<id()>(table, sel("allObjects"));
+  const auto count = ios::msgSend<unsigned long()>(all, sel("count"));
+  std::vector<id> observers;
+  for (unsigned long i = 0; i < count; ++i)
+    observers.push_back(ios::msgSend<id(unsigned long)>(all, sel("objectAtIndex:"), i));
   return observers;
 }
 
-bool passcodeLocked(PluginState& s) {
-  Id agent =
-      host::send<Id()>(cachedClass(s.userAgentClass, "SBUserAgent"), host::sel("sharedUserAgent"));
-  return host::send<bool()>(agent, host::sel("deviceIsPasscodeLocked"));
+// [[SBUserAgent sharedUserAgent] deviceIsPasscodeLocked].
+bool passcodeLocked() { return ios::msgSend<bool()>(userAgent(), sel("deviceIsPasscodeLocked")); }
+
+bool gatekeldInstalled() {
+  id manager = ios::msgSend<id()>(hostClass(&HostClasses::fileManager, "NSFileManager"),
+                                  sel("defaultManager"));
+  return ios::msgSend<bool(id)>(manager, sel("fileExistsAtPath:"), ios::NSSTR(kGatekeldPath));
 }
 
-bool fileExists(PluginState& s, const char* path) {
-  Id manager = host::send<Id()>(cachedClass(s.fileManagerClass, "NSFileManager"),
-                                host::sel("defaultManager"));
-  return host::send<bool(Id)>(manager, host::sel("fileExistsAtPath:"), host::makeString(path));
-}
-
-void startFingerDetection(Id monitor) {
-  host::send<void()>(monitor, host::sel("_startFingerDetection"));
+void startFingerDetection(id monitor) {
+  ios::msgSend<void()>(monitor, sel("_startFingerDetection"));
 }
 
 }  // namespace
 
-bool quickGate(const PluginState& s) { return s.quickUnlockOrWake && featureOn(s); }
+bool quickGate() { return runtimeSettings().quickUnlockOrWake && featureOn(); }
 
-Id sharedMonitor(PluginState& s) {
-  return host::send<Id()>(cachedClass(s.monitorClass, "SBUIBiometricEventMonitor"),
-                          host::sel("sharedInstance"));
+id sharedMonitor() {
+  return ios::msgSend<id()>(hostClass(&HostClasses::monitor, "SBUIBiometricEventMonitor"),
+                            sel("sharedInstance"));
 }
 
-bool monitorScreenIsOff(Id monitor) {
+bool monitorScreenIsOff(id monitor) {
   if (!monitor) return false;
-  host::Ivar ivar = host::class_getInstanceVariable(host::object_getClass(monitor), "_screenIsOff");
-  return ivar && host::ivarRef<uint8_t>(monitor, ivar) != 0;
+  ios::Ivar ivar = ios::class_getInstanceVariable(ios::object_getClass(monitor), "_screenIsOff");
+  return ivar && ios::ivarRef<uint8_t>(monitor, ivar) != 0;
 }
 
-Id monitorInit(PluginState& s, Id self, Sel cmd) {
-  Id monitor = s.monitorInit(self, cmd);
-  if (!monitor) return nullptr;
-  if constexpr (!kIOS9) s.quickUnlockController = makeQuickUnlockController(s);
-  for (Id observer : observersOf(monitor))
-    if (isTrigger(s, observer)) return monitor;
+id monitorInit(id self, SEL cmd) {
+  id monitor = slots<MonitorSlots>().monitorInit(self, cmd);
+  if (!monitor) return nil;
+  monitorMade();
+  for (id observer : observersOf(monitor))
+    if (isTrigger(observer)) return monitor;
   // No trigger yet: ours keeps the sensor events flowing to the gesture engine until SpringBoard
   // registers one of its own.
-  Id trigger =
-      host::send<Id()>(host::send<Id()>(triggerClass(s), host::sels::alloc()), host::sels::init());
+  id trigger = newObject(triggerClass());
   if (!trigger) return monitor;
-  s.fallbackTrigger = trigger;
-  host::send<void(Id)>(monitor, host::sel("addObserver:"), trigger);
+  quickUnlockState().fallbackTrigger = trigger;  // owned: made here
+  ios::msgSend<void(id)>(monitor, sel("addObserver:"), trigger);
   return monitor;
 }
 
-void monitorAddObserver(PluginState& s, Id self, Sel cmd, Id observer) {
-  if (s.fallbackTrigger && observer != s.fallbackTrigger && isTrigger(s, observer)) {
+void monitorAddObserver(id self, SEL cmd, id observer) {
+  QuickUnlockState& q = quickUnlockState();
+  if (q.fallbackTrigger && observer != q.fallbackTrigger && isTrigger(observer)) {
     // SpringBoard's own trigger takes over: two triggers would each see every touch.
-    host::send<void(Id)>(self, host::sel("removeObserver:"), s.fallbackTrigger);
-    s.fallbackTrigger->release();
-    s.fallbackTrigger = nullptr;
+    ios::msgSend<void(id)>(self, sel("removeObserver:"), q.fallbackTrigger);
+    setHeld(q.fallbackTrigger, nil);
   }
-  s.monitorAddObserver(self, cmd, observer);
+  slots<MonitorSlots>().monitorAddObserver(self, cmd, observer);
 }
 
-void stopFingerDetection(PluginState& s, Id self, Sel cmd) {
+void stopFingerDetection(id self, SEL cmd) {
   // A finger resting on the sensor may still become a quick unlock: keep listening to it.
-  if (quickGate(s) && s.touchActive) return;
-  s.stopFingerDetection(self, cmd);
+  if (quickGate() && gestureState().touchActive) return;
+  slots<MonitorSlots>().stopFingerDetection(self, cmd);
 }
 
-void stopMatching(PluginState& s, Id self, Sel cmd) {
-  s.stopMatching(self, cmd);
+void stopMatching(id self, SEL cmd) {
+  slots<MonitorSlots>().stopMatching(self, cmd);
   // Gatekeld leaves finger detection off after matching stops; bring it back shortly after. This
   // is about the sensor, not the gestures, so no setting is consulted.
-  if (!fileExists(s, kGatekeldPath)) return;
-  self->retain();
-  host::dispatch_after(host::dispatch_time(host::DISPATCH_TIME_NOW, kDetectionRestart_ns),
-                       host::dispatch_get_main_queue(), [self] {
-                         startFingerDetection(self);
-                         self->release();
-                       });
+  if (!gatekeldInstalled()) return;
+  runLater(kDetectionRestart_ns, &startFingerDetection, self);
 }
 
-void setLockScreenTopmost(PluginState& s, Id self, Sel cmd, bool topmost) {
-  s.setLockScreenTopmost(self, cmd, topmost);
+void setLockScreenTopmost(id self, SEL cmd, bool topmost) {
+  slots<MonitorSlots>().setLockScreenTopmost(self, cmd, topmost);
   if (!topmost) return;
-  const bool matching = host::send<bool()>(self, host::sel("isMatchingEnabled"));
-  if (passcodeLocked(s))
-    host::send<void()>(self, host::sel("_startMatching"));
+  const bool matching = ios::msgSend<bool()>(self, sel("isMatchingEnabled"));
+  if (passcodeLocked())
+    ios::msgSend<void()>(self, sel("_startMatching"));
   else if (!matching)
     startFingerDetection(self);
 }
 
-void enableSensing(PluginState& s, Id self, Sel) {
-  if (s.touchActive) {
-    host::send<void(Sel, Id, double)>(self, host::sels::performAfterDelay(),
-                                      host::sel("enableSensing"), nullptr, kRearmDelay_s);
+void enableSensing(id self, SEL) {
+  if (gestureState().touchActive) {
+    ios::msgSend<void(SEL, id, double)>(self, sel("performSelector:withObject:afterDelay:"),
+                                        sel("enableSensing"), nil, kRearmDelay_s);
     return;
   }
-  if constexpr (kIOS9) {
-    s.quickWakeArmed = true;
-  } else {
-    if (!s.quickUnlockController) s.quickUnlockController = makeQuickUnlockController(s);
-    if (s.quickUnlockController)
-      host::send<void(Id)>(self, host::sel("addObserver:"), s.quickUnlockController);
-  }
+  armQuickWake(self);
   startFingerDetection(self);
 }
 

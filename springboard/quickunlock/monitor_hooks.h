@@ -4,34 +4,33 @@
 // matching or detection, and the sensor is re-armed for the quick wake after the screen goes dark.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
 inline constexpr double kRearmDelay_s = 0.4;
 inline constexpr int64_t kDetectionRestart_ns = 300000000;
-inline constexpr const char* kGatekeldPath =
-    "/Library/MobileSubstrate/DynamicLibraries/Gatekeld.dylib";
+inline constexpr char kGatekeldPath[] = "/Library/MobileSubstrate/DynamicLibraries/Gatekeld.dylib";
 
 // Quick unlock or quick wake is on, the feature is not paused, and "tactora_enabled" is on (a
 // missing key counts as on).
-bool quickGate(const PluginState& s);
+bool quickGate();
 
 // [SBUIBiometricEventMonitor sharedInstance].
-Id sharedMonitor(PluginState& s);
+id sharedMonitor();
 // The monitor's `_screenIsOff` byte. A monitor without that variable counts as lit, so nothing
 // that waits for a dark screen ever acts on it.
-bool monitorScreenIsOff(Id monitor);
+bool monitorScreenIsOff(id monitor);
 
 // Replaced methods of SBUIBiometricEventMonitor.
-Id monitorInit(PluginState& s, Id self, Sel cmd);
-void monitorAddObserver(PluginState& s, Id self, Sel cmd, Id observer);
-void stopFingerDetection(PluginState& s, Id self, Sel cmd);
-void stopMatching(PluginState& s, Id self, Sel cmd);
-void setLockScreenTopmost(PluginState& s, Id self, Sel cmd, bool topmost);  // iOS 9 only
+id monitorInit(id self, SEL cmd);
+void monitorAddObserver(id self, SEL cmd, id observer);
+void stopFingerDetection(id self, SEL cmd);
+void stopMatching(id self, SEL cmd);
+void setLockScreenTopmost(id self, SEL cmd, bool topmost);  // iOS 9 only
 
 // Added to SBUIBiometricEventMonitor: re-arms the sensor for the quick wake, or tries again
 // 0.4 s later while a finger rests.
-void enableSensing(PluginState& s, Id self, Sel cmd);
+void enableSensing(id self, SEL cmd);
 
 }  // namespace tactora::TACTORA_NS

@@ -2,23 +2,25 @@
 // the sensor unlocks it; a lift before that cancels the unlock.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
 inline constexpr double kUnlockDelay_s = 0.35;
 
 // Added to the trigger class.
-void handleNoPasscodeUnlock(PluginState& s, Id self, Sel cmd, int64_t code);
-void unlockDeviceFired(PluginState& s, Id self, Sel cmd, Id timer);
+void handleNoPasscodeUnlock(id self, SEL cmd, int64_t code);
+void unlockDeviceFired(id self, SEL cmd, id timer);
 // iOS 9: tests whether the event belongs to the passcode-free unlock and hands it over; true when
 // it was taken.
-bool tryNoPasscodeUnlock(PluginState& s, Id self, Sel cmd, int64_t code);
+bool tryNoPasscodeUnlock(id self, SEL cmd, int64_t code);
 // The lock screen's passcode-free test shared by both variants: locked, no passcode lock, and
 // "passcode_unlock" on (a missing key counts as on).
-bool passcodeFreeUnlockApplies(PluginState& s);
+bool passcodeFreeUnlockApplies();
+// [SBUserAgent sharedUserAgent].
+id userAgent();
 
 // iOS 8: replaced -[SBLockScreenViewController biometricEventMonitorDidAuthenticate:].
-void lockScreenDidAuthenticate(PluginState& s, Id self, Sel cmd, Id monitor);
+void lockScreenDidAuthenticate(id self, SEL cmd, id monitor);
 
 }  // namespace tactora::TACTORA_NS

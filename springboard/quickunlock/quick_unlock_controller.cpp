@@ -1,47 +1,47 @@
 #include "springboard/quickunlock/quick_unlock_controller.h"
 
-#include "host/foundation.h"
-#include "host/runtime.h"
 #include "springboard/buttons/lock_button.h"
+#include "springboard/gestures/gesture_state.h"
 #include "springboard/haptics/vibration.h"
+#include "springboard/host_classes.h"
 #include "springboard/quickunlock/monitor_hooks.h"
-#include "springboard/startup/hook_table.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
+#include "springboard/settings/settings_state.h"
 
 namespace tactora::TACTORA_NS {
 
 namespace {
 
-Class* controllerClass(PluginState& s) {
-  if (Class* found = cachedClass(s.quickUnlockControllerClass, kQuickUnlockControllerClass))
-    return found;
-  Class* cls =
-      host::objc_allocateClassPair(host::objc_getClass("NSObject"), kQuickUnlockControllerClass, 0);
-  if (!cls) return nullptr;
-  addWith<&quickUnlockControllerEvent>(
-      s, cls, host::sel("biometricEventMonitor:handleBiometricEvent:"), "v@:@q");
-  host::objc_registerClassPair(cls);
-  s.quickUnlockControllerClass = cls;
+Class controllerClass() {
+  Class& kept = ios::imageStatic<HostClasses>().quickUnlockController;
+  if (Class found = cachedClass(kept, kQuickUnlockControllerClass)) return found;
+  Class cls =
+      ios::objc_allocateClassPair(ios::objc_getClass("NSObject"), kQuickUnlockControllerClass, 0);
+  if (!cls) return nil;
+  ios::class_addMethod(cls, sel("biometricEventMonitor:handleBiometricEvent:"),
+                       ios::imp(&quickUnlockControllerEvent), "v@:@q");
+  ios::objc_registerClassPair(cls);
+  kept = cls;
   return cls;
 }
 
 }  // namespace
 
-Id makeQuickUnlockController(PluginState& s) {
-  return host::send<Id()>(host::send<Id()>(controllerClass(s), host::sels::alloc()),
-                          host::sels::init());
-}
+id makeQuickUnlockController() { return newObject(controllerClass()); }
 
-void quickUnlockControllerEvent(PluginState& s, Id, Sel, Id, int64_t code) {
+void quickUnlockControllerEvent(id, SEL, id, int64_t code) {
+  QuickUnlockState& q = quickUnlockState();
   // Registered with the screen on, the controller does nothing; a screen lit up for a message
   // is not woken again by the touch that follows.
-  if (code != 1 || s.incomingMessageFlag || !monitorScreenIsOff(sharedMonitor(s))) return;
-  if (!s.vibrationDisabled) playVibration(s);
+  if (code != 1 || q.incomingMessageFlag || !monitorScreenIsOff(sharedMonitor())) return;
+  if (!runtimeSettings().vibrationDisabled) playVibration();
   // The trigger sees this touch too: it must count as nothing there, and the lock screen's match
   // that may follow clears unlockPending.
-  s.unlockPending = true;
-  s.wokeBySensor = true;
-  s.touchActive = false;
-  pressLockButton(s);
+  GestureState& g = gestureState();
+  g.unlockPending = true;
+  g.wokeBySensor = true;
+  g.touchActive = false;
+  pressLockButton();
 }
 
 }  // namespace tactora::TACTORA_NS

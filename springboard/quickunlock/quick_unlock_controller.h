@@ -3,7 +3,7 @@
 // such class; its intake wakes the screen itself while quickWakeArmed is set.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
@@ -11,9 +11,9 @@ inline constexpr const char* kQuickUnlockControllerClass = "TCQuickUnlockControl
 
 // A new controller (alloc, init). The class is made the first time one is needed; a class of
 // that name found already is used as it is.
-Id makeQuickUnlockController(PluginState& s);
+id makeQuickUnlockController();
 
 // -[TCQuickUnlockController biometricEventMonitor:handleBiometricEvent:].
-void quickUnlockControllerEvent(PluginState& s, Id self, Sel cmd, Id monitor, int64_t code);
+void quickUnlockControllerEvent(id self, SEL cmd, id monitor, int64_t code);
 
 }  // namespace tactora::TACTORA_NS

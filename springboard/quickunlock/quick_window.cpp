@@ -1,83 +1,77 @@
 #include "springboard/quickunlock/quick_window.h"
 
-#include "host/foundation.h"
-#include "host/services.h"
-#include "springboard/gestures/recogniser.h"
+#include "springboard/host_classes.h"
+#include "springboard/later.h"
 #include "springboard/quickunlock/monitor_hooks.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
 #include "springboard/settings/settings_file.h"
+#include "springboard/startup/slots.h"
+#include "springboard/variant_rules.h"
 
 namespace tactora::TACTORA_NS {
 
 namespace {
 
-void releaseAssertion(PluginState& s) {
-  if (s.powerAssertionID == 0) return;
-  host::IOPMAssertionRelease(s.powerAssertionID);
-  s.powerAssertionID = 0;
-}
-
 // A new window: the assertion, and the timer that ends it after "tactora.qu.time" seconds. The
 // timer of an earlier window goes first, so that it can never end this one.
-void openWindow(PluginState& s, Id monitor) {
-  if (s.sleepQuickUnlockTimer) {
-    host::send<void()>(s.sleepQuickUnlockTimer, host::sels::invalidate());
-    s.sleepQuickUnlockTimer->release();
-    s.sleepQuickUnlockTimer = nullptr;
-  }
-  const std::optional<host::PValue> time = currentSetting(s, "tactora.qu.time");
-  const double length_s = time ? static_cast<double>(host::floatValue(*time)) : kDefaultWindow_s;
-  host::IOPMAssertionCreateWithDescription(kAssertionType, kAssertionName, kAssertionDetails,
-                                           kAssertionReason, nullptr, 0.0, nullptr,
-                                           &s.powerAssertionID);
-  s.sleepQuickUnlockTimer = scheduleTimer(s, length_s, monitor, "sleepQuickUnlockFired:");
+void openWindow(id monitor) {
+  QuickUnlockState& q = quickUnlockState();
+  q.dropSleepTimer();
+  id time = currentSetting("tactora.qu.time");
+  const double length_s = time ? static_cast<double>(floatOf(time)) : kDefaultWindow_s;
+  q.openWindow(monitor, length_s);
 }
+
+// The message's flag drops once the screen has settled: until then a touch that follows the
+// message is not taken for a wish to wake the phone.
+void dropMessageFlag(id) { quickUnlockState().incomingMessageFlag = false; }
 
 }  // namespace
 
-void noteScreenDidTurnOff(PluginState& s, Id self, Sel cmd) {
-  if (!quickGate(s)) {
-    s.noteScreenDidTurnOff(self, cmd);
+void noteScreenDidTurnOff(id self, SEL cmd) {
+  MonitorSlots& m = slots<MonitorSlots>();
+  if (!quickGate()) {
+    m.noteScreenDidTurnOff(self, cmd);
     return;
   }
-  s.incomingMessageFlag = false;
+  QuickUnlockState& q = quickUnlockState();
+  q.incomingMessageFlag = false;
   // A window still open (the screen was lit by a message and went dark again) goes on as it is.
-  if (s.powerAssertionID == 0) openWindow(s, self);
-  s.noteScreenDidTurnOff(self, cmd);
+  if (!q.windowOpen()) openWindow(self);
+  m.noteScreenDidTurnOff(self, cmd);
   // SpringBoard stops detection right after this; re-arm once it has.
-  host::send<void(Sel, Id, double)>(self, host::sels::performAfterDelay(),
-                                    host::sel("enableSensing"), nullptr, kRearmDelay_s);
+  ios::msgSend<void(SEL, id, double)>(self, sel("performSelector:withObject:afterDelay:"),
+                                      sel("enableSensing"), nil, kRearmDelay_s);
 }
 
-void noteScreenWillTurnOn(PluginState& s, Id self, Sel cmd) {
-  if constexpr (kIOS9) s.quickWakeArmed = false;
-  if (s.incomingMessageFlag) {
+// The screen lights up. Lit by someone, the window closes: the pending re-arm is cancelled, the
+// assertion given back, and the variant stops listening for the quick wake.
+void noteScreenWillTurnOn(id self, SEL cmd) {
+  MonitorSlots& m = slots<MonitorSlots>();
+  QuickUnlockState& q = quickUnlockState();
+  // Whatever lit the screen, no quick wake is due any more.
+  screenWillLight();
+  if (q.incomingMessageFlag) {
     // Lit for a message: nobody took the phone up, so the window stays open. The flag is dropped
     // once the screen has settled.
-    s.noteScreenWillTurnOn(self, cmd);
-    PluginState* state = &s;
-    host::dispatch_after(host::dispatch_time(host::DISPATCH_TIME_NOW, kMessageFlagReset_ns),
-                         host::dispatch_get_main_queue(),
-                         [state] { state->incomingMessageFlag = false; });
+    m.noteScreenWillTurnOn(self, cmd);
+    runLater(kMessageFlagReset_ns, &dropMessageFlag, nil);
     return;
   }
-  host::send<void(Id, Sel, Id)>(cachedClass(s.objectClass, "NSObject"),
-                                host::sels::cancelPrevious(), self, host::sel("enableSensing"),
-                                nullptr);
-  releaseAssertion(s);
-  if constexpr (!kIOS9) {
-    // The controller stays made; the next re-arm registers it again.
-    if (quickGate(s) && s.quickUnlockController)
-      host::send<void(Id)>(self, host::sel("removeObserver:"), s.quickUnlockController);
-  }
-  s.noteScreenWillTurnOn(self, cmd);
+  ios::msgSend<void(id, SEL, id)>(hostClass(&HostClasses::object, "NSObject"),
+                                  sel("cancelPreviousPerformRequestsWithTarget:selector:object:"),
+                                  self, sel("enableSensing"), nil);
+  q.releaseAssertion();
+  screenLitForUser(self);
+  m.noteScreenWillTurnOn(self, cmd);
 }
 
-void sleepQuickUnlockFired(PluginState& s, Id self, Sel, Id) {
+void sleepQuickUnlockFired(id self, SEL, id) {
+  QuickUnlockState& q = quickUnlockState();
   // A window already closed at screen-on, or by switching quick unlock off, has nothing to end.
-  if (s.powerAssertionID == 0) return;
-  releaseAssertion(s);
-  // Goes through the replaced method: detection stays on while a finger rests.
-  if constexpr (kIOS9) host::send<void()>(self, host::sel("_stopFingerDetection"));
+  if (!q.windowOpen()) return;
+  q.releaseAssertion();
+  quickWindowExpired(self);
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -4,7 +4,7 @@
 // when the screen lights up, unless a message lit it, or when its time runs out.
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
@@ -12,15 +12,15 @@ inline constexpr double kDefaultWindow_s = 7200.0;
 inline constexpr int64_t kMessageFlagReset_ns = 1550000000;
 
 // The power assertion, as power management shows it.
-inline constexpr const char* kAssertionType = "NoIdleSleepAssertion";
-inline constexpr const char* kAssertionName = "Tactora";
-inline constexpr const char* kAssertionDetails = "Keep system from going in LL sleep";
-inline constexpr const char* kAssertionReason = "Thanks @halvorsen";
+inline constexpr char kAssertionType[] = "NoIdleSleepAssertion";
+inline constexpr char kAssertionName[] = "Tactora";
+inline constexpr char kAssertionDetails[] = "Keep system from going in LL sleep";
+inline constexpr char kAssertionReason[] = "Thanks @halvorsen";
 
 // Replaced methods of SBUIBiometricEventMonitor.
-void noteScreenDidTurnOff(PluginState& s, Id self, Sel cmd);
-void noteScreenWillTurnOn(PluginState& s, Id self, Sel cmd);
+void noteScreenDidTurnOff(id self, SEL cmd);
+void noteScreenWillTurnOn(id self, SEL cmd);
 // Added to SBUIBiometricEventMonitor, fired by sleepQuickUnlockTimer: the window ends.
-void sleepQuickUnlockFired(PluginState& s, Id self, Sel cmd, Id timer);
+void sleepQuickUnlockFired(id self, SEL cmd, id timer);
 
 }  // namespace tactora::TACTORA_NS

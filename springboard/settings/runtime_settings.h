@@ -2,14 +2,14 @@
 // and the run-time pause and resume on "tactora.disable" and "tactora.enable".
 #pragma once
 
-#include "springboard/state.h"
+#include "springboard/settings/settings_state.h"
 
 namespace tactora::TACTORA_NS {
 
 // Reads the file once (keeping nothing of it) and registers the three observers.
-void loadStartupSettings(PluginState& s);
-void reloadSettings(PluginState& s);
-void resumeFeature(PluginState& s);
-void suspendFeature(PluginState& s);
+void loadStartupSettings();
+void reloadSettings();
+void resumeFeature();
+void suspendFeature();
 
 }  // namespace tactora::TACTORA_NS

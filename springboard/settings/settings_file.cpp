@@ -1,35 +1,36 @@
 #include "springboard/settings/settings_file.h"
 
-#include "host/foundation.h"
+#include <ios/foundation.h>
+
+#include "springboard/settings/settings_state.h"
 
 namespace tactora::TACTORA_NS {
 
-std::optional<host::PDict> readSettingsFile() {
-  return host::dictionaryWithContentsOfFile(kSettingsPath);
+id readSettingsFile() {
+  return ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"),
+                              sel("dictionaryWithContentsOfFile:"), ios::NSSTR(kSettingsPath));
 }
 
-namespace {
-std::optional<host::PValue> find(const host::PDict& d, const char* key) {
-  auto it = d.find(key);
-  if (it == d.end()) return std::nullopt;
-  return it->second;
+id settingIn(id dictionary, const char* key) {
+  if (!dictionary) return nil;
+  id k = ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"), sel("stringWithUTF8String:"),
+                                       key);
+  return ios::msgSend<id(id)>(dictionary, sel("objectForKey:"), k);
 }
-}  // namespace
 
-std::optional<host::PValue> currentSetting(const PluginState& s, const char* key) {
-  if (s.cachedSettings) return find(*s.cachedSettings, key);
+id currentSetting(const char* key) {
+  if (id kept = runtimeSettings().cachedSettings) return settingIn(kept, key);
   // No kept copy yet: read the file for this one look-up and keep nothing of it.
-  auto file = readSettingsFile();
-  return file ? find(*file, key) : std::nullopt;
+  return settingIn(readSettingsFile(), key);
 }
 
-bool currentSwitchOn(const PluginState& s, const char* key) {
-  auto v = currentSetting(s, key);
-  return !v || host::boolValue(*v);
+bool currentSwitchOn(const char* key) {
+  id v = currentSetting(key);
+  return !v || boolOf(v);
 }
 
-bool featureOn(const PluginState& s) {
-  return !s.runtimeDisabled && currentSwitchOn(s, "tactora_enabled");
+bool featureOn() {
+  return !runtimeSettings().runtimeDisabled && currentSwitchOn("tactora_enabled");
 }
 
 }  // namespace tactora::TACTORA_NS

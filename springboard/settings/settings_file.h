@@ -2,27 +2,27 @@
 // (the kept copy when present, otherwise the file read afresh for that one look-up).
 #pragma once
 
-#include <optional>
-
-#include "host/plist.h"
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
-inline constexpr const char* kSettingsPath =
+inline constexpr char kSettingsPath[] =
     "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
 
-// The whole file: its root dictionary, or nothing when absent, unreadable or not a dictionary.
-std::optional<host::PDict> readSettingsFile();
+// +[NSDictionary dictionaryWithContentsOfFile:]: the root dictionary, or nil when the file is
+// absent, unreadable or not a dictionary.
+id readSettingsFile();
+// [dictionary objectForKey:key]; nil for a nil dictionary or a missing key.
+id settingIn(id dictionary, const char* key);
 
-// One key through currentSettings; nothing when the key (or the file) is absent.
-std::optional<host::PValue> currentSetting(const PluginState& s, const char* key);
+// One key through the kept copy or the file; nil when the key (or the file) is absent.
+id currentSetting(const char* key);
 
 // A boolean key read at use where a missing key counts as on ("tactora_enabled",
 // "passcode_unlock").
-bool currentSwitchOn(const PluginState& s, const char* key);
+bool currentSwitchOn(const char* key);
 
 // The enable test: the feature is on unless paused at run time or switched off in the settings.
-bool featureOn(const PluginState& s);
+bool featureOn();
 
 }  // namespace tactora::TACTORA_NS

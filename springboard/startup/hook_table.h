@@ -1,25 +1,29 @@
-// A hook table: the ordered list of methods the plug-in replaces or adds on SpringBoard's
-// classes, and the installer that walks it. Each entry names its host class, selector, kind and
-// (for added methods) the type encoding registered with the host.
+// The hook table: the ordered list of methods the plug-in replaces or adds on SpringBoard's
+// classes, for both variants (a row may be marked for one of them), and the installer that walks
+// it. Each row names its host class, selector, kind and (for added methods) the type encoding
+// registered with the runtime.
 #pragma once
 
-#include <type_traits>
+#include <ios/substrate.h>
+
 #include <vector>
 
-#include "host/message.h"
 #include "springboard/images.h"
-#include "springboard/state.h"
+#include "springboard/startup/slots.h"
 
 namespace tactora::TACTORA_NS {
 
 enum class HookKind { Replace, Add };
+// The variants a row belongs to.
+enum class ForVariant { Both, IOS8, IOS9 };
 
 // Stands for the variant's reachability trigger class in a table.
 inline constexpr const char* kTriggerClass = "<trigger>";
 
-using Installer = void (*)(PluginState&, Class*, Sel, const char* types);
+using Installer = void (*)(Class cls, SEL sel, const char* types);
 
 struct HookEntry {
+  ForVariant variant;
   const char* className;  // kTriggerClass for the trigger class
   bool metaclass;         // a class method: the entry targets the class's metaclass
   const char* selector;
@@ -28,40 +32,35 @@ struct HookEntry {
   Installer install;  // replaces or adds the method with the plug-in's implementation
 };
 
-// The trigger class of this variant.
-const char* triggerClassName();
-// This variant's table, in installation order.
+// Every row of both variants, in installation order.
 const std::vector<HookEntry>& hookTable();
-// Installs every entry, in table order.
-void installHookTable(PluginState& s);
-// The table as data.
+// The rows of the variant being built, in order.
+std::vector<HookEntry> variantRows();
+// Installs this variant's rows, in table order.
+void installHookTable();
+// This variant's rows as data.
 std::vector<HookRow> describeHookTable();
 
-// Binding of a plug-in function `R f(PluginState&, Id self, Sel cmd, A...)` as a method.
-template <class F>
-struct MethodFn;
-template <class R, class... A>
-struct MethodFn<R (*)(PluginState&, Id, Sel, A...)> {
-  using Sig = R(A...);
-  template <R (*Fn)(PluginState&, Id, Sel, A...)>
-  static host::Imp bind(PluginState* s) {
-    return host::makeImp<Sig>(
-        [s](Id self, Sel cmd, A... args) { return Fn(*s, self, cmd, args...); });
-  }
+namespace detail {
+template <class M>
+struct SlotsOf;
+template <class S, class T>
+struct SlotsOf<T S::*> {
+  using type = S;
 };
+}  // namespace detail
 
+// Replaces the method with `Fn`, keeping the one it replaced in the slot `SlotMember` of its
+// subsystem's slots. The slot's signature must be the method's.
 template <auto Fn, auto SlotMember>
-void replaceWith(PluginState& s, Class* cls, Sel sel, const char*) {
-  using M = MethodFn<decltype(Fn)>;
-  static_assert(
-      std::is_same_v<std::remove_reference_t<decltype(s.*SlotMember)>, host::Slot<typename M::Sig>>,
-      "a replaced method's slot must have the method's signature");
-  host::MSHookMessageEx(cls, sel, M::template bind<Fn>(&s), (s.*SlotMember).address());
+void replaceWith(Class cls, SEL sel, const char*) {
+  using Slots = typename detail::SlotsOf<decltype(SlotMember)>::type;
+  ios::hookMessage(cls, sel, Fn, slots<Slots>().*SlotMember);
 }
 
 template <auto Fn>
-void addWith(PluginState& s, Class* cls, Sel sel, const char* types) {
-  host::class_addMethod(cls, sel, MethodFn<decltype(Fn)>::template bind<Fn>(&s), types);
+void addWith(Class cls, SEL sel, const char* types) {
+  ios::class_addMethod(cls, sel, ios::imp(Fn), types);
 }
 
 }  // namespace tactora::TACTORA_NS

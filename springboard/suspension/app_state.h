@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "springboard/state.h"
+#include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
@@ -15,6 +15,6 @@ inline constexpr uint32_t kAppStateForeground = 8;
 inline constexpr uint32_t kAppStateBackground = 4;
 
 // Replaced -[SBApplication setApplicationState:]: always passes the change on.
-void setApplicationState(PluginState& s, Id self, Sel cmd, uint32_t state);
+void setApplicationState(id self, SEL cmd, uint32_t state);
 
 }  // namespace tactora::TACTORA_NS

@@ -1,0 +1,51 @@
+// The recogniser's state: the touch in progress, the taps counted so far and the timers that end
+// a hold, a tap window and a pending passcode-free unlock. Other subsystems change it through the
+// named operations, which keep its invariants.
+#pragma once
+
+#include <ios/image.h>
+
+#include <cstdint>
+
+#include "springboard/messaging.h"
+
+namespace tactora::TACTORA_NS {
+
+class GestureState {
+ public:
+  bool touchActive = false;
+  bool holdFired = false;
+  bool lockedAtTouch = false;
+  bool wokeBySensor = false;
+  bool unlockPending = false;  // used by the iOS 8 variant only
+
+  int64_t tapCount() const { return tapCount_; }
+  // A lift that counts: the first or the second tap of a double tap.
+  void countTap();
+  void resetTaps() { tapCount_ = 0; }
+
+  id holdTimer() const { return holdTimer_; }
+  id tapTimer() const { return tapTimer_; }
+  id unlockTimer() const { return unlockTimer_; }
+  // Only the most recent timer of each kind is held; the one it replaces is released.
+  void holdHoldTimer(id timer) { holdTimerIn(holdTimer_, timer); }
+  void holdTapTimer(id timer) { holdTimerIn(tapTimer_, timer); }
+  void holdUnlockTimer(id timer) { holdTimerIn(unlockTimer_, timer); }
+
+  // The state is whole: tapCount in 0..2 and every held timer a timer object.
+  void check() const;
+
+ private:
+  static void holdTimerIn(id& slot, id timer);
+
+  int64_t tapCount_ = 0;
+  id holdTimer_ = nil;
+  id tapTimer_ = nil;
+  id unlockTimer_ = nil;
+
+  friend struct GestureStateAccess;  // tests plant broken states through it
+};
+
+inline GestureState& gestureState() { return ios::imageStatic<GestureState>(); }
+
+}  // namespace tactora::TACTORA_NS

@@ -1,0 +1,65 @@
+// The iOS 8 SpringBoard's side of each difference between the variants.
+#include "springboard/variant_rules.h"
+
+#include <ios/media.h>
+
+#include "springboard/haptics/vibration.h"
+#include "springboard/quickunlock/monitor_hooks.h"
+#include "springboard/quickunlock/quick_unlock_controller.h"
+#include "springboard/quickunlock/quick_unlock_state.h"
+#include "springboard/settings/settings_state.h"
+
+namespace tactora::TACTORA_NS {
+
+namespace {
+// The vibrator is initialised once per process.
+struct Vibrator {
+  bool initialised = false;
+};
+}  // namespace
+
+const char* triggerClassName() { return "SBReachabilityTapTrigger"; }
+
+bool touchActiveAtTouchDown(bool, bool controlCenterGesture, bool wasActive) {
+  return controlCenterGesture ? wasActive : true;
+}
+
+void deliverLockButtonEvent(id app, id event, bool down) {
+  ios::msgSend<void(id)>(app, sel(down ? "lockButtonDown:" : "lockButtonUp:"), event);
+}
+
+bool lockPressClearsTouchLater() { return false; }
+
+void monitorMade() { quickUnlockState().quickUnlockController = makeQuickUnlockController(); }
+
+void armQuickWake(id monitor) {
+  QuickUnlockState& q = quickUnlockState();
+  if (!q.quickUnlockController) q.quickUnlockController = makeQuickUnlockController();
+  if (q.quickUnlockController)
+    ios::msgSend<void(id)>(monitor, sel("addObserver:"), q.quickUnlockController);
+}
+
+bool touchUsedUpOnDarkScreen() { return false; }
+
+void screenLitForUser(id monitor) {
+  // The controller stays made; the next re-arm registers it again.
+  QuickUnlockState& q = quickUnlockState();
+  if (quickGate() && q.quickUnlockController)
+    ios::msgSend<void(id)>(monitor, sel("removeObserver:"), q.quickUnlockController);
+}
+
+void screenWillLight() {}
+
+void quickWindowExpired(id) {}
+
+void playDirectVibration() {
+  Vibrator& v = ios::imageStatic<Vibrator>();
+  if (!v.initialised) {
+    ios::FigVibratorInitialize(0);
+    v.initialised = true;
+  }
+  ios::FigVibratorPlayVibrationWithDictionary(
+      fullPattern(pulseValue(runtimeSettings().vibrationIntensity)), 0, 0, nullptr, nullptr);
+}
+
+}  // namespace tactora::TACTORA_NS

@@ -1,0 +1,38 @@
+// The plug-in's shorthand for the object runtime: the contract's types in the plug-in's
+// namespace, selectors by name, the one way the plug-in holds a reference, and the readings of
+// settings values that test an object's kind before asking it for a number.
+#pragma once
+
+#include <ios/objc.h>
+
+#include "springboard/variant.h"
+
+namespace tactora::TACTORA_NS {
+
+using ios::Class;
+using ios::id;
+using ios::nil;
+using ios::SEL;
+
+inline SEL sel(const char* name) { return ios::sel_registerName(name); }
+
+// A class by name, remembered in `slot` once found; a class not found is looked up again.
+Class cachedClass(Class& slot, const char* name);
+
+// `[[cls alloc] init]`: an object the caller owns.
+id newObject(Class cls);
+
+// Holds one reference in `slot`: retains `value`, then releases what the slot held. Every object
+// the plug-in keeps across calls is kept this way.
+void setHeld(id& slot, id value);
+
+// The object is an NSTimer (or nil answers false).
+bool isTimer(id object);
+
+// A settings value read as a switch, a whole number or a real. Only NSNumber and NSString answer
+// these readings; any other kind (data, a date, a list) reads as false or 0.
+bool boolOf(id value);
+int intOf(id value);
+float floatOf(id value);
+
+}  // namespace tactora::TACTORA_NS

@@ -1,0 +1,36 @@
+#include "springboard/quickunlock/quick_unlock_state.h"
+
+#include "springboard/gestures/recogniser.h"
+#include "springboard/quickunlock/quick_window.h"
+
+namespace tactora::TACTORA_NS {
+
+void QuickUnlockState::openWindow(id monitor, double length_s) {
+  check();
+  ios::IOPMAssertionCreateWithDescription(
+      ios::CFSTR(kAssertionType), ios::CFSTR(kAssertionName), ios::CFSTR(kAssertionDetails),
+      ios::CFSTR(kAssertionReason), nil, 0.0, nil, &powerAssertionID_);
+  id timer = scheduleTimer(length_s, monitor, "sleepQuickUnlockFired:");
+  IOS_CHECK(!timer || isTimer(timer));
+  setHeld(sleepTimer_, timer);
+}
+
+void QuickUnlockState::dropSleepTimer() {
+  if (!sleepTimer_) return;
+  ios::msgSend<void()>(sleepTimer_, sel("invalidate"));
+  setHeld(sleepTimer_, nil);
+}
+
+void QuickUnlockState::releaseAssertion() {
+  check();
+  if (powerAssertionID_ == 0) return;
+  ios::IOPMAssertionRelease(powerAssertionID_);
+  powerAssertionID_ = 0;
+}
+
+void QuickUnlockState::check() const {
+  IOS_CHECK(powerAssertionID_ == 0 || sleepTimer_);
+  IOS_CHECK(!sleepTimer_ || isTimer(sleepTimer_));
+}
+
+}  // namespace tactora::TACTORA_NS

@@ -1,0 +1,25 @@
+// The runtime settings: converted from the settings file at start and at each reload, paused and
+// resumed at run time. The kept copy of the file is a retained NSDictionary, filled by a reload.
+#pragma once
+
+#include <ios/image.h>
+
+#include "springboard/messaging.h"
+
+namespace tactora::TACTORA_NS {
+
+struct RuntimeSettings {
+  id cachedSettings = nil;  // the kept copy (held); only a reload fills it
+  bool vibrationDisabled = false;
+  float vibrationIntensity = 60.0f;  // always overwritten at start-up
+  bool quickUnlockOrWake = false;
+  double tapWindow_s = 0.2;
+  bool runtimeDisabled = false;  // a flag, not a counter: the per-app pause
+
+  // Replaces the kept copy (nil drops it).
+  void keepCopy(id dictionary);
+};
+
+inline RuntimeSettings& runtimeSettings() { return ios::imageStatic<RuntimeSettings>(); }
+
+}  // namespace tactora::TACTORA_NS
