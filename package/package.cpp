@@ -1,8 +1,7 @@
 #include "package/package.h"
 
-#include "mediaserv/mediaserv.h"
+#include "package/settings_images.h"
 #include "package/staged_files.h"
-#include "prefs/pane.h"
 #include "springboard/images.h"
 
 namespace tactora {

@@ -1,5 +1,7 @@
 #include "sim/media_server.h"
 
+#include <ios/media.h>
+
 #include <algorithm>
 
 #include "host/loader.h"
@@ -12,11 +14,17 @@ void addMediaToolbox(host::Process& process, const std::vector<std::string>& mis
   auto exported = [&missing](const std::string& name) {
     return std::find(missing.begin(), missing.end(), name) == missing.end();
   };
-  if (exported("FigVibratorInitialize"))
+  // Each function both as the phone's address (ios::dlsym) and in the engine's own form.
+  if (exported("FigVibratorInitialize")) {
+    image.exportAddress("FigVibratorInitialize", &ios::FigVibratorInitialize);
     image.exportFunction<void(int32_t)>("FigVibratorInitialize", host::FigVibratorInitialize);
-  if (exported("FigVibratorPlayVibrationWithDictionary"))
+  }
+  if (exported("FigVibratorPlayVibrationWithDictionary")) {
+    image.exportAddress("FigVibratorPlayVibrationWithDictionary",
+                        &ios::FigVibratorPlayVibrationWithDictionary);
     image.exportFunction<void(const host::PDict&, int32_t, int32_t, void*, void*)>(
         "FigVibratorPlayVibrationWithDictionary", host::FigVibratorPlayVibrationWithDictionary);
+  }
 }
 
 host::Process& startMediaServer(host::World& world, const std::vector<std::string>& missing) {
