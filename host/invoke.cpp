@@ -26,6 +26,8 @@ class CallerScope {
 
 }  // namespace
 
+const ImageInstance* sendingImage() { return callerOfRunningCall; }
+
 void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd,
                const std::type_info& signature, void* args, void* result) {
   if (imp.signature() != signature) throwMismatch(imp, signature, cmd);

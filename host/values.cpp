@@ -190,6 +190,8 @@ void defineDictionaries(Runtime& rt) {
                                  const std::string* p = stringOf(path);
                                  auto value = toValue(self);
                                  if (!p || !value || !value->dict()) return false;
+                                 // The write shows in the trace as done by whoever asked for it.
+                                 ContextScope sender(&currentProcess(), sendingImage());
                                  return writeToFile(*value->dict(), *p, atomically);
                                });
   defineMethod<void(Id, Id)>(mut, "setObject:forKey:", [](Id self, Sel, Id value, Id key) {
