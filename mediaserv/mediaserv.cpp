@@ -39,8 +39,7 @@ bool isKind(id object, const char* className) {
 float pulseFor(float base) {
   const float half = base * 0.5f;
   id device = ios::msgSend<id()>(ios::objc_getClass("UIDevice"), sel("currentDevice"));
-  if (ios::msgSend<bool(ios::SEL)>(device, sel("respondsToSelector:"),
-                                   sel("userInterfaceIdiom")) &&
+  if (ios::msgSend<bool(ios::SEL)>(device, sel("respondsToSelector:"), sel("userInterfaceIdiom")) &&
       ios::msgSend<long()>(device, sel("userInterfaceIdiom")) != 0)
     return half;
   id screen = ios::msgSend<id()>(ios::objc_getClass("UIScreen"), sel("mainScreen"));
@@ -50,8 +49,9 @@ float pulseFor(float base) {
 
 // The intensity the settings file holds; a value of another kind (data, a date) reads as 0.
 float intensityFromFile() {
-  id settings = ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"),
-                                     sel("dictionaryWithContentsOfFile:"), ios::NSSTR(kSettingsPath));
+  id settings =
+      ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"), sel("dictionaryWithContentsOfFile:"),
+                           ios::NSSTR(kSettingsPath));
   if (!settings) return kDefaultIntensity;
   id value = ios::msgSend<id(id)>(settings, sel("objectForKey:"), ios::NSSTR("tactora.intensity"));
   if (!value) return kDefaultIntensity;
@@ -85,7 +85,8 @@ void play(bool fixed6s) {
   FigInitialize* init = ios::symbolAs<FigInitialize>(ios::RTLD_DEFAULT, "FigVibratorInitialize");
   if (!init) return;
   init(0);
-  FigPlay* playFn = ios::symbolAs<FigPlay>(ios::RTLD_DEFAULT, "FigVibratorPlayVibrationWithDictionary");
+  FigPlay* playFn =
+      ios::symbolAs<FigPlay>(ios::RTLD_DEFAULT, "FigVibratorPlayVibrationWithDictionary");
   if (!playFn) return;
   const float pulse = fixed6s ? kFixed6sPulse : pulseFor(intensityFromFile());
   playFn(pattern(pulse), 0, 0, nullptr, nullptr);

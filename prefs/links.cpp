@@ -46,8 +46,7 @@ constexpr TwitterClient kTwitterClients[] = {
 };
 
 id link(const std::string& text) {
-  return ios::msgSend<id(id)>(ios::objc_getClass("NSURL"), sel("URLWithString:"),
-                              makeString(text));
+  return ios::msgSend<id(id)>(ios::objc_getClass("NSURL"), sel("URLWithString:"), makeString(text));
 }
 
 id application() {
@@ -113,8 +112,8 @@ void follow(const std::string& handle) {
       open(client.profile + handle);
       return;
     }
-  showAndRelease(newAlert("Follow @" + handle, kProfilePage + handle, nil,
-                          ios::NSSTR("Dismiss"), nil));
+  showAndRelease(
+      newAlert("Follow @" + handle, kProfilePage + handle, nil, ios::NSSTR("Dismiss"), nil));
 }
 
 void dunmarrow(id, SEL, id) { follow("dunmarrow"); }

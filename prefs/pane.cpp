@@ -170,16 +170,16 @@ std::string textOf(id object) {
 }
 
 id makeString(const std::string& text) {
-  return ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"),
-                                       sel("stringWithUTF8String:"), text.c_str());
+  return ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"), sel("stringWithUTF8String:"),
+                                       text.c_str());
 }
 
 std::string translate(id controller, const std::string& text) {
   id bundle = ios::msgSend<id()>(controller, sel("bundle"));
   if (!bundle) return text;
   id key = makeString(text);
-  return textOf(ios::msgSend<id(id, id, id)>(bundle, sel("localizedStringForKey:value:table:"),
-                                             key, key, nil));
+  return textOf(ios::msgSend<id(id, id, id)>(bundle, sel("localizedStringForKey:value:table:"), key,
+                                             key, nil));
 }
 
 void tactoraPaneConstructor() { defineController(); }

@@ -174,10 +174,10 @@ void SettingsApp::tapRow(const std::string& name) {
           break;
         }
     if (!tapped) throw std::logic_error("the pane shows no row '" + name + "'");
-    proc_.world().record(
-        proc_.name(), "paneRowTapped",
-        {{"row", tapped->name},
-         {"action", tapped->action ? host::Json(host::selName(tapped->action)) : host::Json(nullptr)}});
+    proc_.world().record(proc_.name(), "paneRowTapped",
+                         {{"row", tapped->name},
+                          {"action", tapped->action ? host::Json(host::selName(tapped->action))
+                                                    : host::Json(nullptr)}});
     if (!tapped->action) return;
     // As performSelector:withObject: does, an action that takes no argument is sent without it.
     host::Id target = handlerOf(tapped, pane_);

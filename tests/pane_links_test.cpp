@@ -285,8 +285,8 @@ TEST_P(DismissalHandler, OpensTheAppListPageOnlyForButtonOneOfTheTaggedAlert) {
         host::makeString("An alert"), host::makeString(""), controller, host::makeString("Cancel"),
         host::makeString("Yes"), host::makeString("Later"), nullptr);
     host::send<void(long)>(alert, host::sel("setTag:"), c.tag);
-    host::send<void(Id, long)>(controller, host::sel("alertView:didDismissWithButtonIndex:"),
-                               alert, c.button);
+    host::send<void(Id, long)>(controller, host::sel("alertView:didDismissWithButtonIndex:"), alert,
+                               c.button);
   });
   EXPECT_EQ(linksAsked(*d),
             c.opens ? std::vector<std::string>{kAppListPage} : std::vector<std::string>{});
@@ -501,8 +501,7 @@ TEST(SettingsLinks, AMalformedLinkIsNilAndSchemesMatchWhateverTheirCase) {
       Id url = host::send<Id(Id)>(host::objc_getClass("NSURL"), host::sel("URLWithString:"),
                                   host::makeString(c.text));
       EXPECT_EQ(url != nullptr, c.made);
-      EXPECT_EQ(panetest::text(host::send<Id()>(url, host::sel("scheme"))),
-                c.made ? c.scheme : "");
+      EXPECT_EQ(panetest::text(host::send<Id()>(url, host::sel("scheme"))), c.made ? c.scheme : "");
       if (url) {
         EXPECT_EQ(panetest::text(host::send<Id()>(url, host::sel("absoluteString"))), c.text);
       }

@@ -120,9 +120,10 @@ void defineSpecifier(host::Runtime& rt) {
     const std::string& name = asRow(self)->name;
     return name.empty() ? nullptr : host::makeString(name);
   });
-  host::defineMethod<void(host::Id)>(
-      rowClass,
-      "setName:", [](host::Id self, host::Sel, host::Id name) { asRow(self)->name = textOf(name); });
+  host::defineMethod<void(host::Id)>(rowClass,
+                                     "setName:", [](host::Id self, host::Sel, host::Id name) {
+                                       asRow(self)->name = textOf(name);
+                                     });
   host::defineMethod<long()>(rowClass, "cellType",
                              [](host::Id self, host::Sel) { return long(asRow(self)->cellType); });
   host::defineMethod<host::Id()>(rowClass, "properties", [](host::Id self, host::Sel) {

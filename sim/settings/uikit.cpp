@@ -126,15 +126,14 @@ void SettingsUi::defineLinks() {
   host::Runtime& rt = proc_.runtime();
   host::Class* url = rt.defineClass("NSURL", rt.getClass("NSObject"));
   url->setFactory([](host::Class* c) { return std::make_unique<UrlObject>(c); });
-  host::defineMethod<Id(Id)>(
-      url->isa(), "URLWithString:", [this](Id, Sel, Id string) -> Id {
-        std::string text = textOf(string);
-        if (!wellFormedLink(text)) return nullptr;
-        auto* u = static_cast<UrlObject*>(
-            proc_.runtime().createInstance(proc_.runtime().getClass("NSURL")));
-        u->text = std::move(text);
-        return u;
-      });
+  host::defineMethod<Id(Id)>(url->isa(), "URLWithString:", [this](Id, Sel, Id string) -> Id {
+    std::string text = textOf(string);
+    if (!wellFormedLink(text)) return nullptr;
+    auto* u =
+        static_cast<UrlObject*>(proc_.runtime().createInstance(proc_.runtime().getClass("NSURL")));
+    u->text = std::move(text);
+    return u;
+  });
   host::defineMethod<Id()>(url, "absoluteString",
                            [](Id self, Sel) { return stringOrNil(urlText(self)); });
   host::defineMethod<Id()>(url, "scheme",
@@ -197,15 +196,15 @@ void SettingsUi::defineViewControllers() {
 
   host::Class* activity = rt.defineClass("UIActivityViewController", vc);
   activity->setFactory([](host::Class* c) { return std::make_unique<ActivityViewObject>(c); });
-  host::defineMethod<Id(Id, Id)>(
-      activity, "initWithActivityItems:applicationActivities:",
-      [](Id self, Sel, Id items, Id activities) {
-        auto* sheet = static_cast<ActivityViewObject*>(self);
-        auto value = host::toValue(items);
-        if (const host::PArray* a = value ? value->array() : nullptr) sheet->items = *a;
-        sheet->applicationActivities = activities;
-        return self;
-      });
+  host::defineMethod<Id(Id, Id)>(activity, "initWithActivityItems:applicationActivities:",
+                                 [](Id self, Sel, Id items, Id activities) {
+                                   auto* sheet = static_cast<ActivityViewObject*>(self);
+                                   auto value = host::toValue(items);
+                                   if (const host::PArray* a = value ? value->array() : nullptr)
+                                     sheet->items = *a;
+                                   sheet->applicationActivities = activities;
+                                   return self;
+                                 });
   // The share sheet adapts: a popover on a large screen, a sheet from the bottom on a phone; the
   // controller is there either way.
   host::defineMethod<Id()>(activity, "popoverPresentationController", [this](Id self, Sel) {
@@ -244,8 +243,8 @@ void SettingsUi::defineAlerts() {
           if (const std::string* s = host::stringOf(others.items[i])) a->buttons.push_back(*s);
         return self;
       });
-  host::defineMethod<void(long)>(alert, "setTag:",
-                                 [](Id self, Sel, long tag) { asAlert(self)->tag = tag; });
+  host::defineMethod<void(long)>(
+      alert, "setTag:", [](Id self, Sel, long tag) { asAlert(self)->tag = tag; });
   host::defineMethod<long()>(alert, "tag", [](Id self, Sel) { return long(asAlert(self)->tag); });
   host::defineMethod<Id()>(alert, "title",
                            [](Id self, Sel) { return host::makeString(asAlert(self)->title); });
