@@ -3,6 +3,7 @@
 // its dismissal, the Cydia and product pages, the share sheet; and the Settings app's side of
 // them (links, alerts, the sheet) with the scenario words that drive it.
 #include <gtest/gtest.h>
+#include <ios/dispatch.h>
 
 #include <map>
 #include <memory>
@@ -414,6 +415,36 @@ TEST(ShareSheet, AControllerOutsideANavigationStackPresentsItItself) {
   ASSERT_EQ(sheets.size(), 1u);
   EXPECT_EQ(sheets[0].args.at("presenter"), "settingListController");
   EXPECT_EQ(sheets[0].args.at("anchor"), english("SHARE"));
+}
+
+// The completion block of a presentation runs once the controller shows, and not when the
+// presentation is refused because another controller is already shown.
+int completionsRun = 0;
+void noteCompletion(Id) { ++completionsRun; }
+
+TEST(SettingsPresentation, RunsTheCompletionBlockOnlyWhenTheControllerShows) {
+  auto d = phone();
+  completionsRun = 0;
+  host::Process& prefs = *(*d)->world().process("Preferences");
+  prefs.run([&] {
+    host::Class* vc = host::objc_getClass("UIViewController");
+    Id presenter = host::send<Id()>(host::send<Id()>(vc, host::sels::alloc()), host::sels::init());
+    auto presentWithCompletion = [&] {
+      Id shown = host::send<Id()>(host::send<Id()>(vc, host::sels::alloc()), host::sels::init());
+      ios::dispatch_block_t block = ios::Block_createWithFunction(&noteCompletion, nullptr);
+      host::send<void(Id, bool, Id)>(
+          presenter, host::sel("presentViewController:animated:completion:"), shown, true, block);
+      ios::Block_release(block);
+    };
+    presentWithCompletion();
+    EXPECT_EQ(completionsRun, 1);
+    presentWithCompletion();
+    EXPECT_EQ(completionsRun, 1) << "a refused presentation never completes";
+    host::send<void(Id, bool, Id)>(
+        presenter, host::sel("presentViewController:animated:completion:"), nullptr, true, nullptr);
+  });
+  EXPECT_EQ(d->count("viewControllerShown"), 1u);
+  EXPECT_EQ(d->count("presentIgnored"), 1u);
 }
 
 // --- The resource ---------------------------------------------------------------------------
