@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "host/loader.h"
-#include "host/services.h"
 
 namespace sim {
 
@@ -14,17 +13,11 @@ void addMediaToolbox(host::Process& process, const std::vector<std::string>& mis
   auto exported = [&missing](const std::string& name) {
     return std::find(missing.begin(), missing.end(), name) == missing.end();
   };
-  // Each function both as the phone's address (ios::dlsym) and in the engine's own form.
-  if (exported("FigVibratorInitialize")) {
+  if (exported("FigVibratorInitialize"))
     image.exportAddress("FigVibratorInitialize", &ios::FigVibratorInitialize);
-    image.exportFunction<void(int32_t)>("FigVibratorInitialize", host::FigVibratorInitialize);
-  }
-  if (exported("FigVibratorPlayVibrationWithDictionary")) {
+  if (exported("FigVibratorPlayVibrationWithDictionary"))
     image.exportAddress("FigVibratorPlayVibrationWithDictionary",
                         &ios::FigVibratorPlayVibrationWithDictionary);
-    image.exportFunction<void(const host::PDict&, int32_t, int32_t, void*, void*)>(
-        "FigVibratorPlayVibrationWithDictionary", host::FigVibratorPlayVibrationWithDictionary);
-  }
 }
 
 host::Process& startMediaServer(host::World& world, const std::vector<std::string>& missing) {
