@@ -1,7 +1,6 @@
 // The simulated device as a whole: its processes and their start-up, plug-in loading, incoming
 // messages, the settings pane, Darwin posts, apps, the control center and determinism.
 #include <gtest/gtest.h>
-
 #include <ios/corefoundation.h>
 #include <ios/dlfcn.h>
 
@@ -69,8 +68,7 @@ TEST_P(SimBoot, StartsTheProcessesInOrderAndTheMediaServerAndSpringBoardHaveTheV
       EXPECT_EQ(play != nullptr, hasLibrary && !missing("FigVibratorPlayVibrationWithDictionary"));
       if (init) init(5);
       if (play)
-        play(host::toObject(host::PValue(host::PDict{{"Intensity", 1.0}})), 0, 0, nullptr,
-             nullptr);
+        play(host::toObject(host::PValue(host::PDict{{"Intensity", 1.0}})), 0, 0, nullptr, nullptr);
     });
   }
   size_t vibratorCalls = 0;
