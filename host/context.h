@@ -14,6 +14,8 @@ struct ExecContext {
 };
 
 ExecContext& currentContext();
+// The image whose code sent the message whose method runs now; null for the device's own code.
+const ImageInstance* sendingImage();
 // The running process; throws std::logic_error when none runs.
 Process& currentProcess();
 

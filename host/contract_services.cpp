@@ -54,6 +54,13 @@ PDict dictOf(ios::CFDictionaryRef d) {
 }
 
 }  // namespace
+
+bool callBlock(Id block) {
+  auto* b = dynamic_cast<BlockObject*>(block);
+  if (!b || !b->fn) return false;
+  b->fn(b->captured);
+  return true;
+}
 }  // namespace host
 
 struct ios::__CFAllocator {};

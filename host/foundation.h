@@ -42,6 +42,9 @@ class HashTableObject : public Object {
   std::vector<Id> items;  // insertion order, each object once
 };
 Id makeArray(std::vector<Id> items);
+// Runs a block object (ios::Block_createWithFunction) as its caller would; false, running
+// nothing, for nil or an object that is no block.
+bool callBlock(Id block);
 
 // A one-shot run-loop timer.
 class TimerObject : public Object {

@@ -26,8 +26,10 @@ class CallerScope {
 
 }  // namespace
 
-void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd, const std::type_info& signature,
-               void* args, void* result) {
+const ImageInstance* sendingImage() { return callerOfRunningCall; }
+
+void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd,
+               const std::type_info& signature, void* args, void* result) {
   if (imp.signature() != signature) throwMismatch(imp, signature, cmd);
   ExecContext& ctx = currentContext();
   if (ctx.image && imp.traced()) {

@@ -8,8 +8,8 @@
 #include "host/message.h"
 #include "host/process.h"
 #include "host/runtime.h"
-#include "host/trace_hook.h"
 #include "host/world.h"
+#include "host/trace_hook.h"
 
 namespace host {
 namespace {
@@ -75,21 +75,16 @@ void defineNumbers(Runtime& rt) {
   Class* ns = rt.getClass("NSObject");
   Class* num = rt.defineClass("NSNumber", ns);
   num->setFactory([](Class* c) { return std::make_unique<ValueObject>(c); });
-  defineMethod<Id(bool)>(num->isa(), "numberWithBool:", [](Id, Sel, bool b) {
-    return makeValue("NSNumber", PValue(b));
-  });
-  defineMethod<Id(int)>(num->isa(), "numberWithInt:", [](Id, Sel, int i) {
-    return makeValue("NSNumber", PValue(int64_t{i}));
-  });
-  defineMethod<Id(long)>(num->isa(), "numberWithInteger:", [](Id, Sel, long i) {
-    return makeValue("NSNumber", PValue(int64_t{i}));
-  });
-  defineMethod<Id(float)>(num->isa(), "numberWithFloat:", [](Id, Sel, float f) {
-    return makeValue("NSNumber", PValue(f));
-  });
-  defineMethod<Id(double)>(num->isa(), "numberWithDouble:", [](Id, Sel, double d) {
-    return makeValue("NSNumber", PValue(d));
-  });
+  defineMethod<Id(bool)>(num->isa(), "numberWithBool:",
+                         [](Id, Sel, bool b) { return makeValue("NSNumber", PValue(b)); });
+  defineMethod<Id(int)>(num->isa(), "numberWithInt:",
+                        [](Id, Sel, int i) { return makeValue("NSNumber", PValue(int64_t{i})); });
+  defineMethod<Id(long)>(num->isa(), "numberWithInteger:",
+                         [](Id, Sel, long i) { return makeValue("NSNumber", PValue(int64_t{i})); });
+  defineMethod<Id(float)>(num->isa(), "numberWithFloat:",
+                          [](Id, Sel, float f) { return makeValue("NSNumber", PValue(f)); });
+  defineMethod<Id(double)>(num->isa(), "numberWithDouble:",
+                           [](Id, Sel, double d) { return makeValue("NSNumber", PValue(d)); });
   defineMethod<bool()>(num, "boolValue",
                        [](Id self, Sel) { return boolValue(as<ValueObject>(self)->value); });
   defineMethod<int()>(num, "intValue",
@@ -190,13 +185,15 @@ void defineDictionaries(Runtime& rt) {
     for (const std::string& k : src->keys()) d->setObject(k, src->objectForKey(k));
     return static_cast<Id>(d);
   });
-  defineMethod<bool(Id, bool)>(
-      dict, "writeToFile:atomically:", [](Id self, Sel, Id path, bool atomically) {
-        const std::string* p = stringOf(path);
-        auto value = toValue(self);
-        if (!p || !value || !value->dict()) return false;
-        return writeToFile(*value->dict(), *p, atomically);
-      });
+  defineMethod<bool(Id, bool)>(dict, "writeToFile:atomically:",
+                               [](Id self, Sel, Id path, bool atomically) {
+                                 const std::string* p = stringOf(path);
+                                 auto value = toValue(self);
+                                 if (!p || !value || !value->dict()) return false;
+                                 // The write shows in the trace as done by whoever asked for it.
+                                 ContextScope sender(&currentProcess(), sendingImage());
+                                 return writeToFile(*value->dict(), *p, atomically);
+                               });
   defineMethod<void(Id, Id)>(mut, "setObject:forKey:", [](Id self, Sel, Id value, Id key) {
     const std::string* k = stringOf(key);
     if (!value || !k) throw std::logic_error("-[NSMutableDictionary setObject:forKey:] with nil");

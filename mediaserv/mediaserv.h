@@ -2,10 +2,10 @@
 // requests by notification.
 #pragma once
 
-#include "host/image.h"
-
 namespace tactora {
 
-host::ImageDef tcMediaservImage();
+// The image's load-time initialiser, run when the media server loads it: starts listening for
+// the vibration requests.
+void tcMediaservConstructor();
 
 }  // namespace tactora

@@ -1,9 +1,8 @@
 #include "package/package.h"
 
-#include "mediaserv/mediaserv.h"
+#include "package/settings_images.h"
 #include "package/springboard_images.h"
 #include "package/staged_files.h"
-#include "prefs/pane.h"
 
 namespace tactora {
 

@@ -1,25 +1,24 @@
 // The pane's rows that leave the settings: share the product, follow its makers on Twitter, visit
 // Skylarch, and get the two optional packages from Cydia. None of them touches the settings file.
-#include <optional>
+#include <ios/coregraphics.h>
+#include <ios/dlfcn.h>
+#include <ios/encoding.h>
+#include <ios/foundation.h>
+#include <ios/objc.h>
+
 #include <string>
 
-#include "host/foundation.h"
-#include "host/image.h"
-#include "host/loader.h"
-#include "host/message.h"
-#include "host/runtime.h"
 #include "prefs/pane_actions.h"
 
 namespace tactora {
 
 namespace {
 
-using host::Id;
-using host::PArray;
-using host::PValue;
-using host::Sel;
+using ios::id;
+using ios::nil;
+using ios::SEL;
 
-constexpr const char* kShareText =
+constexpr char kShareText[] =
     "I'm loving Tactora by @brindleFox! Give your iPhone home button a break! Check it out on "
     "Cydia!";
 // A follow without a Twitter app shows the profile's web address instead of opening it.
@@ -28,10 +27,10 @@ constexpr const char* kSkylarchPage = "https://skylarch.example.com/";
 constexpr const char* kAppListPackage = "cydia://package/applist";
 constexpr const char* kFlipControlCenterPackage = "cydia://package/com.ashgrove.flipcontrolcenter";
 // Marks the AppList install alert, the only alert whose dismissal does anything.
-constexpr int64_t kInstallAlertTag = 1000;
-constexpr int64_t kInstallButton = 1;
+constexpr long kInstallAlertTag = 1000;
+constexpr long kInstallButton = 1;
 // Where the share sheet's popover points on a large screen, inside the row's cell.
-constexpr host::CGRect kShareAnchor{{100.0, 0}, {0, 0}};
+constexpr ios::CGRect kShareAnchor{{100.0, 0}, {0, 0}};
 
 // The Twitter apps, in the order they are tried: the link that tells whether one is installed,
 // and the start of its link to a profile, which the handle completes.
@@ -46,101 +45,111 @@ constexpr TwitterClient kTwitterClients[] = {
     {"echofon://", "echofon:///user_timeline?"},
 };
 
-Id link(const std::string& text) {
-  return host::send<Id(std::string)>(host::objc_getClass("NSURL"), host::sel("URLWithString:"),
-                                     text);
+id link(const std::string& text) {
+  return ios::msgSend<id(id)>(ios::objc_getClass("NSURL"), sel("URLWithString:"), makeString(text));
 }
 
-Id application() {
-  return host::send<Id()>(host::objc_getClass("UIApplication"), host::sel("sharedApplication"));
+id application() {
+  return ios::msgSend<id()>(ios::objc_getClass("UIApplication"), sel("sharedApplication"));
 }
 
 // Whether the link opened is nobody's concern: a link no app takes simply shows nothing.
 void open(const std::string& text) {
-  host::send<bool(Id)>(application(), host::sel("openURL:"), link(text));
+  ios::msgSend<bool(id)>(application(), sel("openURL:"), link(text));
 }
 
-// A constant of UIKit's that may be missing on the running platform, as a weak-linked symbol.
-std::optional<std::string> activityType(const char* name) {
-  const host::Symbol* symbol = host::dlsym(host::RTLD_DEFAULT, name);
-  if (!symbol) return std::nullopt;
-  return host::symbolAs<std::string()>(*symbol)();
+// A constant of UIKit's that may be missing on the running platform, as a weak-linked symbol:
+// added to `types` when the platform has it.
+void addActivityType(id types, const char* name) {
+  id* constant = ios::symbolAs<id>(ios::RTLD_DEFAULT, name);
+  if (constant && *constant) ios::msgSend<void(id)>(types, sel("addObject:"), *constant);
 }
 
-Id newAlert(const std::string& title, const std::string& message, Id delegate,
-            const std::string& cancel, PArray others) {
-  Id alert = host::send<Id()>(host::objc_getClass("UIAlertView"), host::sels::alloc());
-  return host::send<Id(std::string, std::string, Id, std::string, PValue)>(
-      alert, host::sel("initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:"),
-      title, message, delegate, cancel, PValue(std::move(others)));
+// An alert to show (the caller shows and releases it); `others` is a nil-terminated list of the
+// other buttons' titles.
+template <class... Others>
+id newAlert(const std::string& title, const std::string& message, id delegate, id cancel,
+            Others... others) {
+  id alert = ios::msgSend<id()>(ios::objc_getClass("UIAlertView"), sel("alloc"));
+  return ios::msgSend<id(id, id, id, id, ...)>(
+      alert, sel("initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:"),
+      makeString(title), makeString(message), delegate, cancel, others...);
 }
 
-void showShareLove(Id self, Sel, Id row) {
-  Id cell = host::send<Id(Id)>(self, host::sel("cachedCellForSpecifier:"), row);
-  Id sheet = host::send<Id()>(host::objc_getClass("UIActivityViewController"), host::sels::alloc());
-  sheet =
-      host::send<Id(PValue, Id)>(sheet, host::sel("initWithActivityItems:applicationActivities:"),
-                                 PValue(PArray{kShareText}), nullptr);
-  Id popover = host::send<Id()>(sheet, host::sel("popoverPresentationController"));
-  host::send<void(Id)>(popover, host::sel("setSourceView:"), cell);
-  host::send<void(host::CGRect)>(popover, host::sel("setSourceRect:"), kShareAnchor);
+void showAndRelease(id alert) {
+  ios::msgSend<void()>(alert, sel("show"));
+  ios::msgSend<void()>(alert, sel("release"));
+}
+
+void showShareLove(id self, SEL, id row) {
+  id cell = ios::msgSend<id(id)>(self, sel("cachedCellForSpecifier:"), row);
+  id sheet = ios::msgSend<id()>(ios::objc_getClass("UIActivityViewController"), sel("alloc"));
+  id items = ios::msgSend<id(id, ...)>(ios::objc_getClass("NSArray"), sel("arrayWithObjects:"),
+                                       ios::NSSTR(kShareText), nil);
+  sheet = ios::msgSend<id(id, id)>(sheet, sel("initWithActivityItems:applicationActivities:"),
+                                   items, nil);
+  id popover = ios::msgSend<id()>(sheet, sel("popoverPresentationController"));
+  ios::msgSend<void(id)>(popover, sel("setSourceView:"), cell);
+  ios::msgSend<void(ios::CGRect)>(popover, sel("setSourceRect:"), kShareAnchor);
   // Sharing goes to people and apps: beaming to a nearby phone or copying the text is left out.
-  PArray excluded;
-  if (auto airDrop = activityType("UIActivityTypeAirDrop")) excluded.push_back(*airDrop);
-  if (auto copy = activityType("UIActivityTypeCopyToPasteboard")) excluded.push_back(*copy);
-  host::send<void(PValue)>(sheet, host::sel("setExcludedActivityTypes:"),
-                           PValue(std::move(excluded)));
-  Id presenter = host::send<Id()>(self, host::sel("navigationController"));
+  id excluded = ios::msgSend<id()>(ios::objc_getClass("NSMutableArray"), sel("array"));
+  addActivityType(excluded, "UIActivityTypeAirDrop");
+  addActivityType(excluded, "UIActivityTypeCopyToPasteboard");
+  ios::msgSend<void(id)>(sheet, sel("setExcludedActivityTypes:"), excluded);
+  id presenter = ios::msgSend<id()>(self, sel("navigationController"));
   if (!presenter) presenter = self;
-  host::send<void(Id, bool, const host::dispatch_block_t*)>(
-      presenter, host::sel("presentViewController:animated:completion:"), sheet, true, nullptr);
+  ios::msgSend<void(id, bool, id)>(presenter, sel("presentViewController:animated:completion:"),
+                                   sheet, true, nil);
+  ios::msgSend<void()>(sheet, sel("release"));
 }
 
 // Opens the profile in the first Twitter app that is installed; without one, the alert only
 // tells where the profile is, and nothing opens.
 void follow(const std::string& handle) {
-  Id app = application();
+  id app = application();
   for (const TwitterClient& client : kTwitterClients)
-    if (host::send<bool(Id)>(app, host::sel("canOpenURL:"), link(client.probe))) {
+    if (ios::msgSend<bool(id)>(app, sel("canOpenURL:"), link(client.probe))) {
       open(client.profile + handle);
       return;
     }
-  Id alert = newAlert("Follow @" + handle, kProfilePage + handle, nullptr, "Dismiss", {});
-  host::send<void()>(alert, host::sel("show"));
+  showAndRelease(
+      newAlert("Follow @" + handle, kProfilePage + handle, nil, ios::NSSTR("Dismiss"), nil));
 }
 
-void dunmarrow(Id, Sel, Id) { follow("dunmarrow"); }
-void pimlott(Id, Sel, Id) { follow("Oltmark"); }
+void dunmarrow(id, SEL, id) { follow("dunmarrow"); }
+void pimlott(id, SEL, id) { follow("Oltmark"); }
 
-void checkoutSkylarch(Id, Sel, Id) { open(kSkylarchPage); }
+void checkoutSkylarch(id, SEL, id) { open(kSkylarchPage); }
 
-void openApplist(Id self, Sel, Id) {
-  Id alert = newAlert("AppList", translate(self, "APPLIST_INSTALL"), self, "Cancel", {"Yes"});
-  host::send<void(int64_t)>(alert, host::sel("setTag:"), kInstallAlertTag);
-  host::send<void()>(alert, host::sel("show"));
+void openApplist(id self, SEL, id) {
+  id alert = newAlert("AppList", translate(self, "APPLIST_INSTALL"), self, ios::NSSTR("Cancel"),
+                      ios::NSSTR("Yes"), nil);
+  ios::msgSend<void(long)>(alert, sel("setTag:"), kInstallAlertTag);
+  showAndRelease(alert);
 }
 
-void alertDismissed(Id, Sel, Id alert, int64_t index) {
-  if (index == kInstallButton && host::send<int64_t()>(alert, host::sel("tag")) == kInstallAlertTag)
+void alertDismissed(id, SEL, id alert, long index) {
+  if (index == kInstallButton && ios::msgSend<long()>(alert, sel("tag")) == kInstallAlertTag)
     open(kAppListPackage);
 }
 
-void openFCC(Id, Sel, Id) { open(kFlipControlCenterPackage); }
+void openFCC(id, SEL, id) { open(kFlipControlCenterPackage); }
+
+void addAction(ios::Class cls, const char* name, void (*fn)(id, SEL, id)) {
+  ios::class_addMethod(cls, sel(name), ios::imp(fn), ios::methodTypeEncoding<void(id)>());
+}
 
 }  // namespace
 
-void addLinkActions(host::Class* cls) {
-  auto action = [cls](const char* name, void (*fn)(Id, Sel, Id)) {
-    host::class_addMethod(cls, host::sel(name), host::makeImp<void(Id)>(fn), "v@:@");
-  };
-  action("showShareLove:", showShareLove);
-  action("dunmarrow:", dunmarrow);
-  action("pimlott:", pimlott);
-  action("checkoutSkylarch:", checkoutSkylarch);
-  action("openApplist:", openApplist);
-  host::class_addMethod(cls, host::sel("alertView:didDismissWithButtonIndex:"),
-                        host::makeImp<void(Id, int64_t)>(alertDismissed), "v@:@q");
-  action("openFCC:", openFCC);
+void addLinkActions(ios::Class cls) {
+  addAction(cls, "showShareLove:", showShareLove);
+  addAction(cls, "dunmarrow:", dunmarrow);
+  addAction(cls, "pimlott:", pimlott);
+  addAction(cls, "checkoutSkylarch:", checkoutSkylarch);
+  addAction(cls, "openApplist:", openApplist);
+  ios::class_addMethod(cls, sel("alertView:didDismissWithButtonIndex:"), ios::imp(&alertDismissed),
+                       ios::methodTypeEncoding<void(id, long)>());
+  addAction(cls, "openFCC:", openFCC);
 }
 
 }  // namespace tactora

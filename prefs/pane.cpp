@@ -1,158 +1,187 @@
 #include "prefs/pane.h"
 
-#include <optional>
-#include <string>
-#include <vector>
+#include <ios/corefoundation.h>
+#include <ios/encoding.h>
+#include <ios/foundation.h>
+#include <ios/objc.h>
 
-#include "host/foundation.h"
-#include "host/values.h"
-#include "host/message.h"
-#include "host/notify.h"
-#include "host/runtime.h"
+#include <string>
+
 #include "prefs/pane_actions.h"
 
 namespace tactora {
 
 namespace {
 
-using host::Id;
-using host::PDict;
-using host::PValue;
-using host::Sel;
+using ios::id;
+using ios::nil;
+using ios::SEL;
 
-constexpr const char* kSettingsPath =
-    "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
-constexpr const char* kSpecifierResource = "setting";
-constexpr const char* kAppListProbe = "/Library/MobileSubstrate/DynamicLibraries/AppList.dylib";
-constexpr const char* kFlipControlCenterProbe =
+constexpr char kSettingsPath[] = "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
+constexpr char kSpecifierResource[] = "setting";
+constexpr char kAppListProbe[] = "/Library/MobileSubstrate/DynamicLibraries/AppList.dylib";
+constexpr char kFlipControlCenterProbe[] =
     "/Library/MobileSubstrate/DynamicLibraries/FlipControlCenter.dylib";
-constexpr int64_t kButtonCell = 13;
+constexpr long kButtonCell = 13;
 
-const std::string* stringAt(const PDict& d, const char* key) {
-  auto it = d.find(key);
-  return it == d.end() ? nullptr : it->second.string();
+// The text stored under `key` of a dictionary, or nil when absent or not text.
+id stringAt(id dictionary, id key) {
+  id value = ios::msgSend<id(id)>(dictionary, sel("objectForKey:"), key);
+  return isString(value) ? value : nil;
 }
 
 bool fileExists(const char* path) {
-  Id manager = host::send<Id()>(host::objc_getClass("NSFileManager"), host::sel("defaultManager"));
-  return host::send<bool(Id)>(manager, host::sel("fileExistsAtPath:"), host::makeString(path));
+  id manager = ios::msgSend<id()>(ios::objc_getClass("NSFileManager"), sel("defaultManager"));
+  return ios::msgSend<bool(id)>(manager, sel("fileExistsAtPath:"), makeString(path));
 }
 
 // Which rows stay depends on the optional packages: each "DISABLED_APPS" variant and the
 // FlipControlCenter offer fit only one state of the phone.
-bool keeps(const std::string& name, int64_t cellType) {
+bool keeps(const std::string& name, long cellType) {
   if (name == "DISABLED_APPS")
     return cellType == kButtonCell ? !fileExists(kAppListProbe) : fileExists(kAppListProbe);
   if (name == "INSTALL_FLIPSWITCH") return !fileExists(kFlipControlCenterProbe);
   return true;
 }
 
-Id localizedSpecifiers(Id self, Sel, Id rows) {
-  std::vector<Id> result;
-  const uint64_t count = host::send<uint64_t()>(rows, host::sel("count"));
-  for (uint64_t i = 0; i < count; ++i) {
-    Id row = host::send<Id(uint64_t)>(rows, host::sel("objectAtIndex:"), i);
-    const std::string name = host::send<std::string()>(row, host::sel("name"));
-    if (name.empty()) {
-      result.push_back(row);
-    } else {
-      if (keeps(name, host::send<int64_t()>(row, host::sel("cellType")))) result.push_back(row);
-      host::send<void(std::string)>(row, host::sel("setName:"), translate(self, name));
-    }
-    auto footer = host::send<std::optional<PValue>(std::string)>(row, host::sel("propertyForKey:"),
-                                                                 std::string("footerText"));
-    if (footer && footer->string())
-      host::send<void(PValue, std::string)>(row, host::sel("setProperty:forKey:"),
-                                            PValue(translate(self, *footer->string())),
-                                            std::string("footerText"));
-    if (auto titles = host::send<std::optional<PDict>()>(row, host::sel("titleDictionary"))) {
-      PDict translated;
-      for (const auto& [value, title] : *titles)
-        translated[value] = title.string() ? PValue(translate(self, *title.string())) : title;
-      host::send<void(PValue)>(row, host::sel("setTitleDictionary:"),
-                               PValue(std::move(translated)));
-    }
+// A titles dictionary with each text title translated; other titles stay as they are.
+id translatedTitles(id self, id titles) {
+  id translated = ios::msgSend<id()>(ios::objc_getClass("NSMutableDictionary"), sel("dictionary"));
+  id keys = ios::msgSend<id()>(titles, sel("allKeys"));
+  const unsigned long count = ios::msgSend<unsigned long()>(keys, sel("count"));
+  for (unsigned long i = 0; i < count; ++i) {
+    id key = ios::msgSend<id(unsigned long)>(keys, sel("objectAtIndex:"), i);
+    id title = ios::msgSend<id(id)>(titles, sel("objectForKey:"), key);
+    if (isString(title)) title = makeString(translate(self, textOf(title)));
+    ios::msgSend<void(id, id)>(translated, sel("setObject:forKey:"), title, key);
   }
-  return host::makeArray(std::move(result));
+  return translated;
+}
+
+id localizedSpecifiers(id self, SEL, id rows) {
+  id result = ios::msgSend<id()>(ios::objc_getClass("NSMutableArray"), sel("array"));
+  const unsigned long count = ios::msgSend<unsigned long()>(rows, sel("count"));
+  for (unsigned long i = 0; i < count; ++i) {
+    id row = ios::msgSend<id(unsigned long)>(rows, sel("objectAtIndex:"), i);
+    const std::string name = textOf(ios::msgSend<id()>(row, sel("name")));
+    if (name.empty()) {
+      ios::msgSend<void(id)>(result, sel("addObject:"), row);
+    } else {
+      if (keeps(name, ios::msgSend<long()>(row, sel("cellType"))))
+        ios::msgSend<void(id)>(result, sel("addObject:"), row);
+      ios::msgSend<void(id)>(row, sel("setName:"), makeString(translate(self, name)));
+    }
+    id footer = ios::msgSend<id(id)>(row, sel("propertyForKey:"), ios::NSSTR("footerText"));
+    if (isString(footer))
+      ios::msgSend<void(id, id)>(row, sel("setProperty:forKey:"),
+                                 makeString(translate(self, textOf(footer))),
+                                 ios::NSSTR("footerText"));
+    if (id titles = ios::msgSend<id()>(row, sel("titleDictionary")))
+      ios::msgSend<void(id)>(row, sel("setTitleDictionary:"), translatedTitles(self, titles));
+  }
+  return result;
 }
 
 // The rows are built once per controller, so the package probes and translations happen when
 // the pane opens and not again while it stays open.
-Id specifiers(host::Ivar cache, Id self, Sel) {
+id specifiers(id self, SEL) {
+  ios::Ivar cache = ios::class_getInstanceVariable(ios::object_getClass(self), "_specifiers");
   if (cache) {
-    if (Id kept = host::ivarRef<Id>(self, cache)) return kept;
+    if (id kept = ios::ivarRef<id>(self, cache)) return kept;
   }
-  Id loaded =
-      host::send<Id(std::string, Id)>(self, host::sel("loadSpecifiersFromPlistName:target:"),
-                                      std::string(kSpecifierResource), self);
-  Id rows = host::send<Id(Id)>(self, host::sel("localizedSpecifiersWithSpecifiers:"), loaded);
-  if (cache) host::ivarRef<Id>(self, cache) = rows;
+  id loaded = ios::msgSend<id(id, id)>(self, sel("loadSpecifiersFromPlistName:target:"),
+                                       ios::NSSTR(kSpecifierResource), self);
+  id rows = ios::msgSend<id(id)>(self, sel("localizedSpecifiersWithSpecifiers:"), loaded);
+  // The controller keeps its rows for as long as it lives.
+  if (cache) ios::ivarRef<id>(self, cache) = ios::msgSend<id()>(rows, sel("retain"));
   return rows;
 }
 
+// The settings file as a dictionary to change; an absent or unreadable file gives an empty one,
+// as every reader takes it for an empty one. The caller owns it.
+id mutableSettings() {
+  id file = ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"),
+                                 sel("dictionaryWithContentsOfFile:"), ios::NSSTR(kSettingsPath));
+  if (file) return ios::msgSend<id()>(file, sel("mutableCopy"));
+  return ios::msgSend<id()>(
+      ios::msgSend<id()>(ios::objc_getClass("NSMutableDictionary"), sel("alloc")), sel("init"));
+}
+
 // Values are never kept in the controller: every display reads the file afresh.
-std::optional<PValue> readPreferenceValue(Id, Sel, Id row) {
-  const PDict properties = host::send<PDict()>(row, host::sel("properties"));
-  const PDict file = host::dictionaryWithContentsOfFile(kSettingsPath).value_or(PDict{});
-  if (const std::string* key = stringAt(properties, "key")) {
-    auto it = file.find(*key);
-    if (it != file.end()) return it->second;
+id readPreferenceValue(id, SEL, id row) {
+  id properties = ios::msgSend<id()>(row, sel("properties"));
+  if (id key = stringAt(properties, ios::NSSTR("key"))) {
+    id file = ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"),
+                                   sel("dictionaryWithContentsOfFile:"), ios::NSSTR(kSettingsPath));
+    if (id value = ios::msgSend<id(id)>(file, sel("objectForKey:"), key)) return value;
   }
-  auto fallback = properties.find("default");
-  if (fallback == properties.end()) return std::nullopt;
-  return fallback->second;
+  return ios::msgSend<id(id)>(properties, sel("objectForKey:"), ios::NSSTR("default"));
 }
 
 // The whole file is read, one key changed and the whole file replaced, so the keys that other
 // rows (or other editors) wrote survive.
-void setPreferenceValue(Id, Sel, const PValue* value, Id row) {
-  const PDict properties = host::send<PDict()>(row, host::sel("properties"));
-  const std::string* key = stringAt(properties, "key");
+void setPreferenceValue(id, SEL, id value, id row) {
+  id properties = ios::msgSend<id()>(row, sel("properties"));
+  id key = stringAt(properties, ios::NSSTR("key"));
   if (!key || !value) return;
-  // An absent or unreadable file adds nothing, as every reader takes it for an empty one.
-  PDict settings = host::dictionaryWithContentsOfFile(kSettingsPath).value_or(PDict{});
-  settings[*key] = *value;
+  id settings = mutableSettings();
+  ios::msgSend<void(id, id)>(settings, sel("setObject:forKey:"), value, key);
+  const bool written = ios::msgSend<bool(id, bool)>(settings, sel("writeToFile:atomically:"),
+                                                    ios::NSSTR(kSettingsPath), true);
+  ios::msgSend<void()>(settings, sel("release"));
   // A write that failed (a full disk, an I/O error, a file the readers would refuse) changed
   // nothing: announcing it would make SpringBoard reload the old values for nothing, and the
   // rows already show what the file holds, since every display reads it afresh.
-  if (!host::writeToFile(settings, kSettingsPath, true)) return;
-  if (const std::string* name = stringAt(properties, "PostNotification"))
-    host::CFNotificationCenterPostNotification(host::CFNotificationCenterGetDarwinNotifyCenter(),
-                                               name->c_str(), nullptr, nullptr, true);
+  if (!written) return;
+  if (id name = stringAt(properties, ios::NSSTR("PostNotification")))
+    ios::CFNotificationCenterPostNotification(ios::CFNotificationCenterGetDarwinNotifyCenter(),
+                                              name, nullptr, nullptr, true);
 }
 
 void defineController() {
-  host::Class* base = host::objc_getClass("PSListController");
+  ios::Class base = ios::objc_getClass("PSListController");
   // Outside the Settings app there is no list controller to build on.
   if (!base) return;
-  host::Class* cls = host::objc_allocateClassPair(base, "settingListController", 0);
+  ios::Class cls = ios::objc_allocateClassPair(base, "settingListController", 0);
   if (!cls) return;
-  host::Ivar cache = host::class_getInstanceVariable(cls, "_specifiers");
-  host::class_addMethod(cls, host::sel("readPreferenceValue:"),
-                        host::makeImp<std::optional<PValue>(Id)>(readPreferenceValue), "@@:@");
-  host::class_addMethod(cls, host::sel("setPreferenceValue:specifier:"),
-                        host::makeImp<void(const PValue*, Id)>(setPreferenceValue), "v@:@@");
-  host::class_addMethod(
-      cls, host::sel("specifiers"),
-      host::makeImp<Id()>([cache](Id self, Sel cmd) { return specifiers(cache, self, cmd); }),
-      "@@:");
-  host::class_addMethod(cls, host::sel("localizedSpecifiersWithSpecifiers:"),
-                        host::makeImp<Id(Id)>(localizedSpecifiers), "@@:@");
+  ios::class_addMethod(cls, sel("readPreferenceValue:"), ios::imp(&readPreferenceValue),
+                       ios::methodTypeEncoding<id(id)>());
+  ios::class_addMethod(cls, sel("setPreferenceValue:specifier:"), ios::imp(&setPreferenceValue),
+                       ios::methodTypeEncoding<void(id, id)>());
+  ios::class_addMethod(cls, sel("specifiers"), ios::imp(&specifiers),
+                       ios::methodTypeEncoding<id()>());
+  ios::class_addMethod(cls, sel("localizedSpecifiersWithSpecifiers:"),
+                       ios::imp(&localizedSpecifiers), ios::methodTypeEncoding<id(id)>());
   addLinkActions(cls);
-  host::objc_registerClassPair(cls);
+  ios::objc_registerClassPair(cls);
 }
 
 }  // namespace
 
-std::string translate(Id controller, const std::string& text) {
-  Id bundle = host::send<Id()>(controller, host::sel("bundle"));
-  if (!bundle) return text;
-  return host::send<std::string(std::string, std::string, std::string)>(
-      bundle, host::sel("localizedStringForKey:value:table:"), text, text, std::string());
+bool isString(id object) {
+  return object && ios::msgSend<bool(ios::Class)>(object, sel("isKindOfClass:"),
+                                                  ios::objc_getClass("NSString"));
 }
 
-host::ImageDef tactoraPaneImage() {
-  return host::ImageDef{"Tactora", [](host::ImageInstance&) { defineController(); }};
+std::string textOf(id object) {
+  if (!isString(object)) return std::string();
+  const char* text = ios::msgSend<const char*()>(object, sel("UTF8String"));
+  return text ? std::string(text) : std::string();
 }
+
+id makeString(const std::string& text) {
+  return ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"), sel("stringWithUTF8String:"),
+                                       text.c_str());
+}
+
+std::string translate(id controller, const std::string& text) {
+  id bundle = ios::msgSend<id()>(controller, sel("bundle"));
+  if (!bundle) return text;
+  id key = makeString(text);
+  return textOf(ios::msgSend<id(id, id, id)>(bundle, sel("localizedStringForKey:value:table:"), key,
+                                             key, nil));
+}
+
+void tactoraPaneConstructor() { defineController(); }
 
 }  // namespace tactora

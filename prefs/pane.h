@@ -6,13 +6,11 @@
 
 #include <string_view>
 
-#include "host/image.h"
-
 namespace tactora {
 
-// The pane's executable, as the Settings app loads it from the bundle: loading it defines
-// settingListController.
-host::ImageDef tactoraPaneImage();
+// The pane executable's load-time initialiser, run when the Settings app loads it from the
+// bundle: defines settingListController.
+void tactoraPaneConstructor();
 
 // The bundle's resources, as the package installs them: the specifier resource "setting" and
 // the English strings table, both property lists in XML form.

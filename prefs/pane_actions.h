@@ -1,18 +1,29 @@
-// The parts of settingListController that live in more than one file of the pane.
+// The parts of settingListController that live in more than one file of the pane, and the few
+// helpers both use to speak to Foundation.
 #pragma once
+
+#include <ios/objc.h>
 
 #include <string>
 
-#include "host/object.h"
-
 namespace tactora {
 
+// `sel_registerName`, short, for the many messages the pane sends.
+inline ios::SEL sel(const char* name) { return ios::sel_registerName(name); }
+
+// Whether `object` is an NSString (nil is not).
+bool isString(ios::id object);
+// The text of an NSString; empty for nil or anything else.
+std::string textOf(ios::id object);
+// An NSString made from `text`.
+ios::id makeString(const std::string& text);
+
 // The bundle's translation of a text, which is its own key; the text itself when untranslated.
-std::string translate(host::Id controller, const std::string& text);
+std::string translate(ios::id controller, const std::string& text);
 
 // Adds the actions that leave the settings to the controller's class, before it is registered:
 // sharing the product, following its makers, the Skylarch page, and the Cydia pages of the
 // optional packages with the install alert's handler.
-void addLinkActions(host::Class* cls);
+void addLinkActions(ios::Class cls);
 
 }  // namespace tactora

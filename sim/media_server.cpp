@@ -1,9 +1,10 @@
 #include "sim/media_server.h"
 
+#include <ios/media.h>
+
 #include <algorithm>
 
 #include "host/loader.h"
-#include "host/services.h"
 
 namespace sim {
 
@@ -13,10 +14,10 @@ void addMediaToolbox(host::Process& process, const std::vector<std::string>& mis
     return std::find(missing.begin(), missing.end(), name) == missing.end();
   };
   if (exported("FigVibratorInitialize"))
-    image.exportFunction<void(int32_t)>("FigVibratorInitialize", host::FigVibratorInitialize);
+    image.exportAddress("FigVibratorInitialize", &ios::FigVibratorInitialize);
   if (exported("FigVibratorPlayVibrationWithDictionary"))
-    image.exportFunction<void(const host::PDict&, int32_t, int32_t, void*, void*)>(
-        "FigVibratorPlayVibrationWithDictionary", host::FigVibratorPlayVibrationWithDictionary);
+    image.exportAddress("FigVibratorPlayVibrationWithDictionary",
+                        &ios::FigVibratorPlayVibrationWithDictionary);
 }
 
 host::Process& startMediaServer(host::World& world, const std::vector<std::string>& missing) {

@@ -123,8 +123,8 @@ host::Json SettingsApp::openPane() {
     for (SpecifierObject* row : rowsOf(controller)) {
       std::optional<host::PValue> value;
       if (stringAt(row->properties, "key"))
-        value = host::send<std::optional<host::PValue>(host::Id)>(
-            handlerOf(row, controller), host::sel("readPreferenceValue:"), row);
+        value = host::toValue(host::send<host::Id(host::Id)>(
+            handlerOf(row, controller), host::sel("readPreferenceValue:"), row));
       shown.push_back(describeRow(row, value));
     }
     proc_.world().record(proc_.name(), "paneShown", {{"pane", kPaneEntry}, {"rows", shown}});
@@ -141,8 +141,9 @@ void SettingsApp::paneSet(const std::string& key, const host::PValue& value,
         {{"key", key}, {"value", host::toJson(value)}, {"notification", notification}});
     if (pane_) {
       SpecifierObject* row = rowFor(pane_, key, notification);
-      host::send<void(const host::PValue*, host::Id)>(
-          handlerOf(row, pane_), host::sel("setPreferenceValue:specifier:"), &value, row);
+      host::send<void(host::Id, host::Id)>(handlerOf(row, pane_),
+                                           host::sel("setPreferenceValue:specifier:"),
+                                           host::toObject(value), row);
       return;
     }
     host::PDict dict = host::dictionaryWithContentsOfFile(kSettingsFile).value_or(host::PDict{});
@@ -173,10 +174,10 @@ void SettingsApp::tapRow(const std::string& name) {
           break;
         }
     if (!tapped) throw std::logic_error("the pane shows no row '" + name + "'");
-    proc_.world().record(
-        proc_.name(), "paneRowTapped",
-        {{"row", tapped->name},
-         {"action", tapped->action ? host::Json(host::selName(tapped->action)) : host::Json(nullptr)}});
+    proc_.world().record(proc_.name(), "paneRowTapped",
+                         {{"row", tapped->name},
+                          {"action", tapped->action ? host::Json(host::selName(tapped->action))
+                                                    : host::Json(nullptr)}});
     if (!tapped->action) return;
     // As performSelector:withObject: does, an action that takes no argument is sent without it.
     host::Id target = handlerOf(tapped, pane_);

@@ -3,6 +3,7 @@
 // its dismissal, the Cydia and product pages, the share sheet; and the Settings app's side of
 // them (links, alerts, the sheet) with the scenario words that drive it.
 #include <gtest/gtest.h>
+#include <ios/dispatch.h>
 
 #include <map>
 #include <memory>
@@ -280,13 +281,13 @@ TEST_P(DismissalHandler, OpensTheAppListPageOnlyForButtonOneOfTheTaggedAlert) {
   ASSERT_NE(controller, nullptr);
   (*d)->world().process("Preferences")->run([&] {
     Id alert = host::send<Id()>(host::objc_getClass("UIAlertView"), host::sels::alloc());
-    alert = host::send<Id(std::string, std::string, Id, std::string, PValue)>(
+    alert = ios::msgSend<Id(Id, Id, Id, Id, ...)>(
         alert, host::sel("initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:"),
-        std::string("An alert"), std::string(), controller, std::string("Cancel"),
-        PValue(PArray{"Yes", "Later"}));
-    host::send<void(int64_t)>(alert, host::sel("setTag:"), c.tag);
-    host::send<void(Id, int64_t)>(controller, host::sel("alertView:didDismissWithButtonIndex:"),
-                                  alert, c.button);
+        host::makeString("An alert"), host::makeString(""), controller, host::makeString("Cancel"),
+        host::makeString("Yes"), host::makeString("Later"), nullptr);
+    host::send<void(long)>(alert, host::sel("setTag:"), c.tag);
+    host::send<void(Id, long)>(controller, host::sel("alertView:didDismissWithButtonIndex:"), alert,
+                               c.button);
   });
   EXPECT_EQ(linksAsked(*d),
             c.opens ? std::vector<std::string>{kAppListPage} : std::vector<std::string>{});
@@ -416,6 +417,36 @@ TEST(ShareSheet, AControllerOutsideANavigationStackPresentsItItself) {
   EXPECT_EQ(sheets[0].args.at("anchor"), english("SHARE"));
 }
 
+// The completion block of a presentation runs once the controller shows, and not when the
+// presentation is refused because another controller is already shown.
+int completionsRun = 0;
+void noteCompletion(Id) { ++completionsRun; }
+
+TEST(SettingsPresentation, RunsTheCompletionBlockOnlyWhenTheControllerShows) {
+  auto d = phone();
+  completionsRun = 0;
+  host::Process& prefs = *(*d)->world().process("Preferences");
+  prefs.run([&] {
+    host::Class* vc = host::objc_getClass("UIViewController");
+    Id presenter = host::send<Id()>(host::send<Id()>(vc, host::sels::alloc()), host::sels::init());
+    auto presentWithCompletion = [&] {
+      Id shown = host::send<Id()>(host::send<Id()>(vc, host::sels::alloc()), host::sels::init());
+      ios::dispatch_block_t block = ios::Block_createWithFunction(&noteCompletion, nullptr);
+      host::send<void(Id, bool, Id)>(
+          presenter, host::sel("presentViewController:animated:completion:"), shown, true, block);
+      ios::Block_release(block);
+    };
+    presentWithCompletion();
+    EXPECT_EQ(completionsRun, 1);
+    presentWithCompletion();
+    EXPECT_EQ(completionsRun, 1) << "a refused presentation never completes";
+    host::send<void(Id, bool, Id)>(
+        presenter, host::sel("presentViewController:animated:completion:"), nullptr, true, nullptr);
+  });
+  EXPECT_EQ(d->count("viewControllerShown"), 1u);
+  EXPECT_EQ(d->count("presentIgnored"), 1u);
+}
+
 // --- The resource ---------------------------------------------------------------------------
 
 TEST(LinkRows, EachRowCallsItsActionWhichTheControllerAnswers) {
@@ -498,12 +529,12 @@ TEST(SettingsLinks, AMalformedLinkIsNilAndSchemesMatchWhateverTheirCase) {
     Id app = host::send<Id()>(host::objc_getClass("UIApplication"), host::sel("sharedApplication"));
     for (const LinkCase& c : cases) {
       SCOPED_TRACE(c.text);
-      Id url = host::send<Id(std::string)>(host::objc_getClass("NSURL"),
-                                           host::sel("URLWithString:"), std::string(c.text));
+      Id url = host::send<Id(Id)>(host::objc_getClass("NSURL"), host::sel("URLWithString:"),
+                                  host::makeString(c.text));
       EXPECT_EQ(url != nullptr, c.made);
-      EXPECT_EQ(host::send<std::string()>(url, host::sel("scheme")), c.made ? c.scheme : "");
+      EXPECT_EQ(panetest::text(host::send<Id()>(url, host::sel("scheme"))), c.made ? c.scheme : "");
       if (url) {
-        EXPECT_EQ(host::send<std::string()>(url, host::sel("absoluteString")), c.text);
+        EXPECT_EQ(panetest::text(host::send<Id()>(url, host::sel("absoluteString"))), c.text);
       }
       EXPECT_EQ(host::send<bool(Id)>(app, host::sel("canOpenURL:"), url), c.opens);
       EXPECT_EQ(host::send<bool(Id)>(app, host::sel("openURL:"), url), c.opens);
@@ -532,27 +563,31 @@ TEST(SettingsAlerts, ButtonsAreNumberedAsThePlatformDoesAndTheDelegateLearnsInOr
     for (const char* name :
          {"alertView:clickedButtonAtIndex:", "alertView:willDismissWithButtonIndex:",
           "alertView:didDismissWithButtonIndex:"})
-      host::defineMethod<void(Id, int64_t)>(cls, name, [name](Id, host::Sel, Id alert, int64_t i) {
+      host::defineMethod<void(Id, long)>(cls, name, [name](Id, host::Sel, Id alert, long i) {
         delegateNotes().push_back(std::string(name) + " " +
-                                  host::send<std::string()>(alert, host::sel("title")) + " " +
-                                  std::to_string(i));
+                                  panetest::text(host::send<Id()>(alert, host::sel("title"))) +
+                                  " " + std::to_string(i));
       });
     Id delegate = rt.createInstance(cls);
     auto make = [&](const char* title, const char* cancel) {
       Id a = host::send<Id()>(host::objc_getClass("UIAlertView"), host::sels::alloc());
-      return host::send<Id(std::string, std::string, Id, std::string, PValue)>(
+      // An empty cancel title is as none.
+      return ios::msgSend<Id(Id, Id, Id, Id, ...)>(
           a, host::sel("initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:"),
-          std::string(title), std::string("m"), delegate, std::string(cancel),
-          PValue(PArray{"One", "Two"}));
+          host::makeString(title), host::makeString("m"), delegate, host::makeString(cancel),
+          host::makeString("One"), host::makeString("Two"), nullptr);
     };
     withCancel = make("A", "Cancel");
     withoutCancel = make("B", "");
-    EXPECT_EQ(host::send<int64_t()>(withCancel, host::sel("cancelButtonIndex")), 0);
-    EXPECT_EQ(host::send<std::string(int64_t)>(withCancel, host::sel("buttonTitleAtIndex:"), 1),
-              "One");
-    EXPECT_EQ(host::send<int64_t()>(withoutCancel, host::sel("cancelButtonIndex")), -1);
-    EXPECT_EQ(host::send<std::string(int64_t)>(withoutCancel, host::sel("buttonTitleAtIndex:"), 0),
-              "One");
+    auto titleAt = [](Id alert, long i) {
+      return panetest::text(host::send<Id(long)>(alert, host::sel("buttonTitleAtIndex:"), i));
+    };
+    EXPECT_EQ(host::send<long()>(withCancel, host::sel("cancelButtonIndex")), 0);
+    EXPECT_EQ(titleAt(withCancel, 1), "One");
+    EXPECT_EQ(host::send<long()>(withoutCancel, host::sel("cancelButtonIndex")), -1);
+    EXPECT_EQ(titleAt(withoutCancel, 0), "One");
+    EXPECT_EQ(host::send<Id(long)>(withoutCancel, host::sel("buttonTitleAtIndex:"), 2), nullptr)
+        << "no third button";
     host::send<void()>(withCancel, host::sel("show"));
     host::send<void()>(withoutCancel, host::sel("show"));
     host::send<void()>(withCancel, host::sel("show"));  // already showing: nothing more
@@ -606,7 +641,7 @@ TEST(SettingsUser, ARowsActionGetsTheRowWhenItTakesOne) {
   (*d)->world().process("Preferences")->run([&] {
     host::Class* cls = host::objc_getClass("settingListController");
     host::defineMethod<void(Id)>(cls, "with:", [&calls](Id, host::Sel, Id row) {
-      calls.push_back("with " + host::send<std::string()>(row, host::sel("name")));
+      calls.push_back("with " + panetest::text(host::send<Id()>(row, host::sel("name"))));
     });
     host::defineMethod<void()>(cls, "without",
                                [&calls](Id, host::Sel) { calls.push_back("without"); });

@@ -228,8 +228,9 @@ TEST(PaneRows, AreBuiltOncePerController) {
     const uint64_t n = host::send<uint64_t()>(rows, host::sel("count"));
     for (uint64_t i = 0; i < n; ++i) {
       host::Id row = host::send<host::Id(uint64_t)>(rows, host::sel("objectAtIndex:"), i);
-      if (host::send<std::string()>(row, host::sel("name")) == english("DISABLED_APPS"))
-        cells.push_back(host::send<int64_t()>(row, host::sel("cellType")));
+      if (panetest::text(host::send<host::Id()>(row, host::sel("name"))) ==
+          english("DISABLED_APPS"))
+        cells.push_back(host::send<long()>(row, host::sel("cellType")));
     }
     return cells;
   };
@@ -589,10 +590,9 @@ TEST_P(PaneSetNothing, WithoutAKeyOrAValueNothingIsWrittenOrPosted) {
     PDict properties{{"PostNotification", kChanged}};
     if (c.rowHasKey) properties["key"] = "vibrate";
     host::Id row = sim::makeSpecifier("VIBRATE", sim::kSwitchCell, properties, controller);
-    const PValue value(false);
-    host::send<void(const PValue*, host::Id)>(controller,
-                                              host::sel("setPreferenceValue:specifier:"),
-                                              c.valueGiven ? &value : nullptr, row);
+    host::Id value = c.valueGiven ? host::toObject(PValue(false)) : nullptr;
+    host::send<void(host::Id, host::Id)>(controller, host::sel("setPreferenceValue:specifier:"),
+                                         value, row);
   });
   (*d)->runUntil((*d)->now_ns());
   EXPECT_EQ(d->opsSince(before), std::vector<std::string>{});

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/plist.h"
+#include "host/values.h"
 #include "prefs/pane.h"
 
 namespace panetest {
@@ -27,6 +28,12 @@ inline std::string english(const std::string& key) {
     return "<" + key + ">";
   }
   return *it->second.string();
+}
+
+// The text of an NSString the Settings app or the pane answered; empty for nil or anything else.
+inline std::string text(host::Id string) {
+  const std::string* t = host::stringOf(string);
+  return t ? *t : std::string();
 }
 
 }  // namespace panetest

@@ -1,6 +1,8 @@
 // The simulated device as a whole: its processes and their start-up, plug-in loading, incoming
 // messages, the settings pane, Darwin posts, apps, the control center and determinism.
 #include <gtest/gtest.h>
+#include <ios/corefoundation.h>
+#include <ios/dlfcn.h>
 
 #include <algorithm>
 #include <functional>
@@ -59,15 +61,14 @@ TEST_P(SimBoot, StartsTheProcessesInOrderAndTheMediaServerAndSpringBoardHaveTheV
     SCOPED_TRACE(name);
     const bool hasLibrary = std::string(name) != "Preferences";
     d->world().process(name)->run([&] {
-      const host::Symbol* init = host::dlsym(host::RTLD_DEFAULT, "FigVibratorInitialize");
-      const host::Symbol* play =
-          host::dlsym(host::RTLD_DEFAULT, "FigVibratorPlayVibrationWithDictionary");
+      auto* init = ios::symbolAs<void(int32_t)>(ios::RTLD_DEFAULT, "FigVibratorInitialize");
+      auto* play = ios::symbolAs<void(ios::CFDictionaryRef, int32_t, int32_t, void*, void*)>(
+          ios::RTLD_DEFAULT, "FigVibratorPlayVibrationWithDictionary");
       EXPECT_EQ(init != nullptr, hasLibrary && !missing("FigVibratorInitialize"));
       EXPECT_EQ(play != nullptr, hasLibrary && !missing("FigVibratorPlayVibrationWithDictionary"));
-      if (init) host::symbolAs<void(int32_t)> (*init)(5);
+      if (init) init(5);
       if (play)
-        host::symbolAs<void(const host::PDict&, int32_t, int32_t, void*, void*)> (*play)(
-            host::PDict{{"Intensity", 1.0}}, 0, 0, nullptr, nullptr);
+        play(host::toObject(host::PValue(host::PDict{{"Intensity", 1.0}})), 0, 0, nullptr, nullptr);
     });
   }
   size_t vibratorCalls = 0;

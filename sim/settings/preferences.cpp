@@ -9,6 +9,7 @@
 #include "host/message.h"
 #include "host/process.h"
 #include "host/trace_hook.h"
+#include "host/values.h"
 #include "host/world.h"
 
 namespace sim {
@@ -69,19 +70,34 @@ ListControllerObject* asController(host::Id self) {
   return static_cast<ListControllerObject*>(self);
 }
 
+// The text of an NSString argument; empty for nil or anything else.
+std::string textOf(host::Id object) {
+  const std::string* text = host::stringOf(object);
+  return text ? *text : std::string();
+}
+
+// The object of a value, or nil for none.
+host::Id objectOf(const std::optional<host::PValue>& value) {
+  return value ? host::toObject(*value) : nullptr;
+}
+
 void defineBundle(host::Process& p) {
   host::Runtime& rt = p.runtime();
   host::Class* bundle = rt.defineClass("NSBundle", rt.getClass("NSObject"));
   bundle->setFactory([](host::Class* c) { return std::make_unique<BundleObject>(c); });
-  host::defineMethod<std::string()>(bundle, "bundlePath", [](host::Id self, host::Sel) {
-    return static_cast<BundleObject*>(self)->path;
+  host::defineMethod<host::Id()>(bundle, "bundlePath", [](host::Id self, host::Sel) {
+    return host::makeString(static_cast<BundleObject*>(self)->path);
   });
   // The translation of `key` from the bundle's strings table (the default table when none is
   // named); `value` when the table has none, and `key` itself when `value` is empty too.
-  host::defineMethod<std::string(std::string, std::string, std::string)>(
+  host::defineMethod<host::Id(host::Id, host::Id, host::Id)>(
       bundle, "localizedStringForKey:value:table:",
-      [&p](host::Id self, host::Sel, std::string key, std::string value, std::string table) {
+      [&p](host::Id self, host::Sel, host::Id keyObject, host::Id valueObject,
+           host::Id tableObject) {
         auto* b = static_cast<BundleObject*>(self);
+        const std::string key = textOf(keyObject);
+        const std::string value = textOf(valueObject);
+        const std::string table = textOf(tableObject);
         const std::string name = table.empty() ? kDefaultTable : table;
         auto cached = b->tables.find(name);
         if (cached == b->tables.end())
@@ -91,37 +107,52 @@ void defineBundle(host::Process& p) {
                                                                  name + ".strings"))
                        .first;
         if (cached->second)
-          if (const std::string* found = stringAt(*cached->second, key)) return *found;
-        return value.empty() ? key : value;
+          if (const std::string* found = stringAt(*cached->second, key))
+            return host::makeString(*found);
+        return host::makeString(value.empty() ? key : value);
       });
 }
 
 void defineSpecifier(host::Runtime& rt) {
   host::Class* rowClass = rt.defineClass("PSSpecifier", rt.getClass("NSObject"));
   rowClass->setFactory([](host::Class* c) { return std::make_unique<SpecifierObject>(c); });
-  host::defineMethod<std::string()>(rowClass, "name",
-                                    [](host::Id self, host::Sel) { return asRow(self)->name; });
-  host::defineMethod<void(std::string)>(
-      rowClass,
-      "setName:", [](host::Id self, host::Sel, std::string name) { asRow(self)->name = name; });
-  host::defineMethod<int64_t()>(rowClass, "cellType",
-                                [](host::Id self, host::Sel) { return asRow(self)->cellType; });
-  host::defineMethod<host::PDict()>(
-      rowClass, "properties", [](host::Id self, host::Sel) { return asRow(self)->properties; });
-  host::defineMethod<std::optional<host::PValue>(std::string)>(
-      rowClass, "propertyForKey:", [](host::Id self, host::Sel, std::string key) {
-        return find(asRow(self)->properties, key);
+  host::defineMethod<host::Id()>(rowClass, "name", [](host::Id self, host::Sel) -> host::Id {
+    const std::string& name = asRow(self)->name;
+    return name.empty() ? nullptr : host::makeString(name);
+  });
+  host::defineMethod<void(host::Id)>(rowClass,
+                                     "setName:", [](host::Id self, host::Sel, host::Id name) {
+                                       asRow(self)->name = textOf(name);
+                                     });
+  host::defineMethod<long()>(rowClass, "cellType",
+                             [](host::Id self, host::Sel) { return long(asRow(self)->cellType); });
+  host::defineMethod<host::Id()>(rowClass, "properties", [](host::Id self, host::Sel) {
+    return host::toObject(host::PValue(asRow(self)->properties));
+  });
+  host::defineMethod<host::Id(host::Id)>(
+      rowClass, "propertyForKey:", [](host::Id self, host::Sel, host::Id key) {
+        const std::string* k = host::stringOf(key);
+        return k ? objectOf(find(asRow(self)->properties, *k)) : nullptr;
       });
-  host::defineMethod<void(host::PValue, std::string)>(
-      rowClass,
-      "setProperty:forKey:", [](host::Id self, host::Sel, host::PValue v, std::string key) {
-        asRow(self)->properties[key] = std::move(v);
+  // A value no property list can hold is not kept; nil removes the property.
+  host::defineMethod<void(host::Id, host::Id)>(
+      rowClass, "setProperty:forKey:", [](host::Id self, host::Sel, host::Id v, host::Id key) {
+        const std::string* k = host::stringOf(key);
+        if (!k) return;
+        if (!v) {
+          asRow(self)->properties.erase(*k);
+          return;
+        }
+        if (auto value = host::toValue(v)) asRow(self)->properties[*k] = std::move(*value);
       });
-  host::defineMethod<std::optional<host::PDict>()>(
-      rowClass, "titleDictionary", [](host::Id self, host::Sel) { return asRow(self)->titles; });
-  host::defineMethod<void(host::PValue)>(
-      rowClass, "setTitleDictionary:", [](host::Id self, host::Sel, host::PValue titles) {
-        if (const host::PDict* d = titles.dict())
+  host::defineMethod<host::Id()>(rowClass, "titleDictionary", [](host::Id self, host::Sel) {
+    const auto& titles = asRow(self)->titles;
+    return titles ? host::toObject(host::PValue(*titles)) : nullptr;
+  });
+  host::defineMethod<void(host::Id)>(
+      rowClass, "setTitleDictionary:", [](host::Id self, host::Sel, host::Id titles) {
+        auto value = host::toValue(titles);
+        if (const host::PDict* d = value ? value->dict() : nullptr)
           asRow(self)->titles = *d;
         else
           asRow(self)->titles.reset();
@@ -157,12 +188,12 @@ void defineListController(host::Process& p) {
   });
   // The rows of the resource `name` in the controller's bundle, in resource order: each item of
   // its "items" list becomes a row aimed at `target`. A missing or malformed resource gives none.
-  host::defineMethod<host::Id(std::string, host::Id)>(
+  host::defineMethod<host::Id(host::Id, host::Id)>(
       list, "loadSpecifiersFromPlistName:target:",
-      [&p](host::Id self, host::Sel, std::string name, host::Id target) {
+      [&p](host::Id self, host::Sel, host::Id name, host::Id target) {
         std::vector<host::Id> rows;
         auto resource = host::dictionaryAtPath(
-            p.world().root(), asController(self)->bundlePath + "/" + name + ".plist");
+            p.world().root(), asController(self)->bundlePath + "/" + textOf(name) + ".plist");
         if (resource) {
           auto items = resource->find("items");
           if (items != resource->end() && items->second.array())
@@ -183,20 +214,22 @@ void defineListController(host::Process& p) {
     return c->bundle;
   });
   // The framework's own value handling, which a pane that keeps its values elsewhere replaces.
-  host::defineMethod<std::optional<host::PValue>(host::Id)>(
-      list, "readPreferenceValue:", [](host::Id self, host::Sel, host::Id row) {
-        if (!row) return std::optional<host::PValue>();
+  host::defineMethod<host::Id(host::Id)>(
+      list, "readPreferenceValue:", [](host::Id self, host::Sel, host::Id row) -> host::Id {
+        if (!row) return nullptr;
         const host::PDict& props = asRow(row)->properties;
         if (const std::string* key = stringAt(props, "key"))
-          if (auto v = find(asController(self)->ownValues, *key)) return v;
-        return find(props, "default");
+          if (auto v = find(asController(self)->ownValues, *key)) return host::toObject(*v);
+        return objectOf(find(props, "default"));
       });
-  host::defineMethod<void(const host::PValue*, host::Id)>(
+  host::defineMethod<void(host::Id, host::Id)>(
       list, "setPreferenceValue:specifier:",
-      [](host::Id self, host::Sel, const host::PValue* value, host::Id row) {
-        if (!row || !value) return;
+      [](host::Id self, host::Sel, host::Id valueObject, host::Id row) {
+        if (!row) return;
+        auto value = host::toValue(valueObject);
+        if (!value) return;
         if (const std::string* key = stringAt(asRow(row)->properties, "key"))
-          asController(self)->ownValues[*key] = *value;
+          asController(self)->ownValues[*key] = std::move(*value);
       });
 }
 

@@ -2,40 +2,35 @@
 // (`PSSpecifier`), the list controller a pane subclasses (`PSListController`) and the bundle a
 // controller's resources live in (`NSBundle`). Defined in the Settings app's process only.
 //
-// Message signatures (receiver and selector left out):
+// Message signatures (receiver and selector left out); names, titles and keys are NSStrings,
+// values the Foundation objects of property-list values:
 //
-//   PSSpecifier       name                           std::string()   (empty: the row has none)
-//                     setName:                       void(std::string)
-//                     cellType                       int64_t()
-//                     properties                     host::PDict()   (a copy)
-//                     propertyForKey:                std::optional<host::PValue>(std::string)
-//                     setProperty:forKey:            void(host::PValue, std::string)
-//                     titleDictionary                std::optional<host::PDict>()
-//                     setTitleDictionary:            void(host::PValue)  (a dictionary)
-//                     target                         host::Id()
-//                     action                         host::Sel()     (null when it has none)
-//   PSListController  specifiers                     host::Id()      (its `_specifiers`, or nil)
+//   PSSpecifier       name                           id()    (nil: the row has none)
+//                     setName:                       void(id)
+//                     cellType                       long()
+//                     properties                     id()    (an NSDictionary, a copy)
+//                     propertyForKey:                id(id)  (nil when absent)
+//                     setProperty:forKey:            void(id, id)  (nil removes the property)
+//                     titleDictionary                id()    (an NSDictionary, or nil)
+//                     setTitleDictionary:            void(id)  (nil or no dictionary: none)
+//                     target                         id()
+//                     action                         SEL()   (null when it has none)
+//   PSListController  specifiers                     id()    (its `_specifiers`, or nil)
 //   (a UIViewController)
 //                     loadSpecifiersFromPlistName:target:
-//                                                    host::Id(std::string, host::Id)  (an NSArray)
-//                     bundle                         host::Id()      (an NSBundle)
-//                     readPreferenceValue:           std::optional<host::PValue>(host::Id)
-//                     setPreferenceValue:specifier:  void(const host::PValue*, host::Id)
-//                                                    (the value, or null for none)
-//                     cachedCellForSpecifier:        host::Id(host::Id)  (the row's PSTableCell,
-//                                                    made once per row and controller; nil for
-//                                                    no row)
-//   PSTableCell       specifier                      host::Id()      (the row it shows)
-//   NSBundle          bundlePath                     std::string()
+//                                                    id(id, id)  (an NSArray of rows)
+//                     bundle                         id()    (an NSBundle)
+//                     readPreferenceValue:           id(id)  (the value, or nil for none)
+//                     setPreferenceValue:specifier:  void(id, id)  (nil: no value, ignored)
+//                     cachedCellForSpecifier:        id(id)  (the row's PSTableCell, made once
+//                                                    per row and controller; nil for no row)
+//   PSTableCell       specifier                      id()    (the row it shows)
+//   NSBundle          bundlePath                     id()
 //                     localizedStringForKey:value:table:
-//                                                    std::string(std::string, std::string,
-//                                                                std::string)
+//                                                    id(id, id, id)  (nil table: the default)
 //
-// Values are host::PValue; "no value" is an empty optional in a result and a null pointer in an
-// argument, where the object runtime describes arguments only of the kinds it knows.
-//
-// `_specifiers` is an instance variable of PSListController of type host::Id: an NSArray of rows
-// once built, nil before.
+// `_specifiers` is an instance variable of PSListController of type id: an NSArray of rows once
+// built, nil before.
 #pragma once
 
 #include <cstdint>

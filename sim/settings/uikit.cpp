@@ -67,6 +67,14 @@ std::string schemeOf(const std::string& text) {
   return lower(scheme);
 }
 
+std::string textOf(Id object) {
+  const std::string* text = host::stringOf(object);
+  return text ? *text : std::string();
+}
+
+// An NSString of the text, or nil for none.
+Id stringOrNil(const std::string& text) { return text.empty() ? nullptr : host::makeString(text); }
+
 // Anything but a link counts as none.
 std::string urlText(Id url) {
   const auto* link = dynamic_cast<const UrlObject*>(url);
@@ -101,11 +109,14 @@ std::optional<std::string> SettingsUi::appFor(const std::string& scheme) const {
 
 void SettingsUi::define() {
   host::ImageInstance& uikit = proc_.addSystemImage("UIKit");
-  if (airDropActivity_)
-    uikit.exportFunction<std::string()>("UIActivityTypeAirDrop",
-                                        [] { return std::string(kActivityTypeAirDrop); });
-  uikit.exportFunction<std::string()>("UIActivityTypeCopyToPasteboard",
-                                      [] { return std::string(kActivityTypeCopyToPasteboard); });
+  // Constant strings, as the framework's are: never freed.
+  host::Runtime& rt = proc_.runtime();
+  airDropType_ =
+      rt.constant(kActivityTypeAirDrop, [] { return host::makeString(kActivityTypeAirDrop); });
+  copyType_ = rt.constant(kActivityTypeCopyToPasteboard,
+                          [] { return host::makeString(kActivityTypeCopyToPasteboard); });
+  if (airDropActivity_) uikit.exportAddress<Id>("UIActivityTypeAirDrop", &airDropType_);
+  uikit.exportAddress<Id>("UIActivityTypeCopyToPasteboard", &copyType_);
   defineLinks();
   defineViewControllers();
   defineAlerts();
@@ -115,18 +126,18 @@ void SettingsUi::defineLinks() {
   host::Runtime& rt = proc_.runtime();
   host::Class* url = rt.defineClass("NSURL", rt.getClass("NSObject"));
   url->setFactory([](host::Class* c) { return std::make_unique<UrlObject>(c); });
-  host::defineMethod<Id(std::string)>(
-      url->isa(), "URLWithString:", [this](Id, Sel, std::string text) -> Id {
-        if (!wellFormedLink(text)) return nullptr;
-        auto* u = static_cast<UrlObject*>(
-            proc_.runtime().createInstance(proc_.runtime().getClass("NSURL")));
-        u->text = std::move(text);
-        return u;
-      });
-  host::defineMethod<std::string()>(url, "absoluteString",
-                                    [](Id self, Sel) { return urlText(self); });
-  host::defineMethod<std::string()>(url, "scheme",
-                                    [](Id self, Sel) { return schemeOf(urlText(self)); });
+  host::defineMethod<Id(Id)>(url->isa(), "URLWithString:", [this](Id, Sel, Id string) -> Id {
+    std::string text = textOf(string);
+    if (!wellFormedLink(text)) return nullptr;
+    auto* u =
+        static_cast<UrlObject*>(proc_.runtime().createInstance(proc_.runtime().getClass("NSURL")));
+    u->text = std::move(text);
+    return u;
+  });
+  host::defineMethod<Id()>(url, "absoluteString",
+                           [](Id self, Sel) { return stringOrNil(urlText(self)); });
+  host::defineMethod<Id()>(url, "scheme",
+                           [](Id self, Sel) { return stringOrNil(schemeOf(urlText(self))); });
 
   host::Class* app = rt.getClass("UIApplication");
   host::defineMethod<bool(Id)>(app, "canOpenURL:", [this](Id, Sel, Id link) {
@@ -164,9 +175,9 @@ void SettingsUi::defineViewControllers() {
   // A plain view controller is not shown as a popover.
   host::defineMethod<Id()>(vc, "popoverPresentationController", [](Id, Sel) -> Id { return {}; });
   host::defineMethod<Id()>(vc, "presentedViewController", [this](Id, Sel) { return presented_; });
-  host::defineMethod<void(Id, bool, const host::dispatch_block_t*)>(
+  host::defineMethod<void(Id, bool, Id)>(
       vc, "presentViewController:animated:completion:",
-      [this](Id self, Sel, Id controller, bool, const host::dispatch_block_t* completion) {
+      [this](Id self, Sel, Id controller, bool, Id completion) {
         present(self, controller, completion);
       },
       true);
@@ -185,14 +196,15 @@ void SettingsUi::defineViewControllers() {
 
   host::Class* activity = rt.defineClass("UIActivityViewController", vc);
   activity->setFactory([](host::Class* c) { return std::make_unique<ActivityViewObject>(c); });
-  host::defineMethod<Id(host::PValue, Id)>(activity, "initWithActivityItems:applicationActivities:",
-                                           [](Id self, Sel, host::PValue items, Id activities) {
-                                             auto* sheet = static_cast<ActivityViewObject*>(self);
-                                             if (const host::PArray* a = items.array())
-                                               sheet->items = *a;
-                                             sheet->applicationActivities = activities;
-                                             return self;
-                                           });
+  host::defineMethod<Id(Id, Id)>(activity, "initWithActivityItems:applicationActivities:",
+                                 [](Id self, Sel, Id items, Id activities) {
+                                   auto* sheet = static_cast<ActivityViewObject*>(self);
+                                   auto value = host::toValue(items);
+                                   if (const host::PArray* a = value ? value->array() : nullptr)
+                                     sheet->items = *a;
+                                   sheet->applicationActivities = activities;
+                                   return self;
+                                 });
   // The share sheet adapts: a popover on a large screen, a sheet from the bottom on a phone; the
   // controller is there either way.
   host::defineMethod<Id()>(activity, "popoverPresentationController", [this](Id self, Sel) {
@@ -202,14 +214,14 @@ void SettingsUi::defineViewControllers() {
           proc_.runtime().getClass("UIPopoverPresentationController"));
     return sheet->popover;
   });
-  host::defineMethod<void(host::PValue)>(
-      activity, "setExcludedActivityTypes:", [](Id self, Sel, host::PValue types) {
-        auto* sheet = static_cast<ActivityViewObject*>(self);
-        const host::PArray* a = types.array();
-        sheet->excluded = a ? *a : host::PArray{};
-      });
-  host::defineMethod<host::PValue()>(activity, "excludedActivityTypes", [](Id self, Sel) {
-    return host::PValue(static_cast<ActivityViewObject*>(self)->excluded);
+  host::defineMethod<void(Id)>(activity, "setExcludedActivityTypes:", [](Id self, Sel, Id types) {
+    auto* sheet = static_cast<ActivityViewObject*>(self);
+    auto value = host::toValue(types);
+    const host::PArray* a = value ? value->array() : nullptr;
+    sheet->excluded = a ? *a : host::PArray{};
+  });
+  host::defineMethod<Id()>(activity, "excludedActivityTypes", [](Id self, Sel) {
+    return host::toObject(host::PValue(static_cast<ActivityViewObject*>(self)->excluded));
   });
 }
 
@@ -217,40 +229,36 @@ void SettingsUi::defineAlerts() {
   host::Runtime& rt = proc_.runtime();
   host::Class* alert = rt.defineClass("UIAlertView", rt.getClass("UIView"));
   alert->setFactory([](host::Class* c) { return std::make_unique<AlertObject>(c); });
-  host::defineMethod<Id(std::string, std::string, Id, std::string, host::PValue)>(
+  host::defineVariadicMethod<Id(Id, Id, Id, Id, ...)>(
       alert, "initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:",
-      [](Id self, Sel, std::string title, std::string message, Id delegate, std::string cancel,
-         host::PValue others) {
+      [](Id self, Sel, Id title, Id message, Id delegate, Id cancel, ios::VarArgs others) {
         AlertObject* a = asAlert(self);
-        a->title = std::move(title);
-        a->message = std::move(message);
+        a->title = textOf(title);
+        a->message = textOf(message);
         a->delegate = delegate;
-        a->hasCancel = !cancel.empty();
-        if (a->hasCancel) a->buttons.push_back(std::move(cancel));
-        if (const host::PArray* list = others.array())
-          for (const host::PValue& v : *list)
-            if (const std::string* s = v.string()) a->buttons.push_back(*s);
+        std::string cancelTitle = textOf(cancel);
+        a->hasCancel = !cancelTitle.empty();
+        if (a->hasCancel) a->buttons.push_back(std::move(cancelTitle));
+        for (size_t i = 0; i < others.count; ++i)
+          if (const std::string* s = host::stringOf(others.items[i])) a->buttons.push_back(*s);
         return self;
       });
-  host::defineMethod<void(int64_t)>(
-      alert, "setTag:", [](Id self, Sel, int64_t tag) { asAlert(self)->tag = tag; });
-  host::defineMethod<int64_t()>(alert, "tag", [](Id self, Sel) { return asAlert(self)->tag; });
-  host::defineMethod<std::string()>(alert, "title",
-                                    [](Id self, Sel) { return asAlert(self)->title; });
-  host::defineMethod<std::string()>(alert, "message",
-                                    [](Id self, Sel) { return asAlert(self)->message; });
+  host::defineMethod<void(long)>(
+      alert, "setTag:", [](Id self, Sel, long tag) { asAlert(self)->tag = tag; });
+  host::defineMethod<long()>(alert, "tag", [](Id self, Sel) { return long(asAlert(self)->tag); });
+  host::defineMethod<Id()>(alert, "title",
+                           [](Id self, Sel) { return host::makeString(asAlert(self)->title); });
+  host::defineMethod<Id()>(alert, "message",
+                           [](Id self, Sel) { return host::makeString(asAlert(self)->message); });
   host::defineMethod<Id()>(alert, "delegate", [](Id self, Sel) { return asAlert(self)->delegate; });
-  host::defineMethod<int64_t()>(alert, "numberOfButtons", [](Id self, Sel) {
-    return int64_t(asAlert(self)->buttons.size());
+  host::defineMethod<long()>(alert, "numberOfButtons",
+                             [](Id self, Sel) { return long(asAlert(self)->buttons.size()); });
+  host::defineMethod<long()>(alert, "cancelButtonIndex",
+                             [](Id self, Sel) { return asAlert(self)->hasCancel ? 0L : -1L; });
+  host::defineMethod<Id(long)>(alert, "buttonTitleAtIndex:", [](Id self, Sel, long i) -> Id {
+    const auto& b = asAlert(self)->buttons;
+    return i >= 0 && i < long(b.size()) ? host::makeString(b[size_t(i)]) : nullptr;
   });
-  host::defineMethod<int64_t()>(alert, "cancelButtonIndex", [](Id self, Sel) {
-    return asAlert(self)->hasCancel ? int64_t{0} : int64_t{-1};
-  });
-  host::defineMethod<std::string(int64_t)>(
-      alert, "buttonTitleAtIndex:", [](Id self, Sel, int64_t i) {
-        const auto& b = asAlert(self)->buttons;
-        return i >= 0 && i < int64_t(b.size()) ? b[size_t(i)] : std::string();
-      });
   host::defineMethod<void()>(
       alert, "show", [this](Id self, Sel) { show(asAlert(self)); }, true);
 }
@@ -264,7 +272,7 @@ host::Id SettingsUi::navigationController() {
 
 // One view controller at a time is presented over the Settings app; the platform refuses to
 // present another over it.
-void SettingsUi::present(Id presenter, Id controller, const host::dispatch_block_t* completion) {
+void SettingsUi::present(Id presenter, Id controller, Id completion) {
   if (!controller) return;
   host::World& world = proc_.world();
   if (presented_) {
@@ -299,7 +307,7 @@ void SettingsUi::present(Id presenter, Id controller, const host::dispatch_block
     world.record(proc_.name(), "viewControllerShown",
                  {{"controller", controller->describe()}, {"presenter", presenter->describe()}});
   }
-  if (completion && *completion) (*completion)();
+  host::callBlock(completion);
 }
 
 void SettingsUi::dismissSheet() {
@@ -343,7 +351,7 @@ void SettingsUi::dismissAlert(int64_t index) {
          {"alertView:clickedButtonAtIndex:", "alertView:willDismissWithButtonIndex:",
           "alertView:didDismissWithButtonIndex:"})
       if (host::send<bool(Sel)>(delegate, host::sels::respondsToSelector(), host::sel(name)))
-        host::send<void(Id, int64_t)>(delegate, host::sel(name), alert, index);
+        host::send<void(Id, long)>(delegate, host::sel(name), alert, long(index));
   if (!showing_ && !waiting_.empty()) {
     AlertObject* next = waiting_.front();
     waiting_.pop_front();

@@ -4,55 +4,52 @@
 // and alerts (`UIAlertView`). Defined in the Settings app's process only; the user's side (which
 // apps handle which links, tapping an alert's button, closing the share sheet) is `SettingsUi`.
 //
-// Message signatures (receiver and selector left out):
+// Message signatures (receiver and selector left out); texts are NSStrings:
 //
-//   NSURL              +URLWithString:         host::Id(std::string)  (nil for a malformed link)
-//                      absoluteString          std::string()
-//                      scheme                  std::string()  (lower case; empty when none)
-//   UIApplication      canOpenURL:             bool(host::Id)
-//                      openURL: (traced)       bool(host::Id)
-//   UIViewController   navigationController    host::Id()
+//   NSURL              +URLWithString:         id(id)  (nil for a malformed link)
+//                      absoluteString          id()
+//                      scheme                  id()  (lower case; nil when none)
+//   UIApplication      canOpenURL:             bool(id)
+//                      openURL: (traced)       bool(id)
+//   UIViewController   navigationController    id()
 //                      presentViewController:animated:completion: (traced)
-//                                              void(host::Id, bool, const host::dispatch_block_t*)
-//                                              (the block, or null for none)
-//                      presentedViewController host::Id()
+//                                              void(id, bool, id)  (the completion block
+//                                              (ios::Block_createWithFunction), or nil)
+//                      presentedViewController id()
 //                      popoverPresentationController
-//                                              host::Id()
+//                                              id()
 //   UIActivityViewController
 //                      initWithActivityItems:applicationActivities:
-//                                              host::Id(host::PValue, host::Id)
-//                                              (the items as a property-list array; an NSArray
+//                                              id(id, id)  (an NSArray of items; an NSArray
 //                                              of activities, or nil)
 //                      setExcludedActivityTypes:
-//                                              void(host::PValue)  (an array of type strings)
-//                      excludedActivityTypes   host::PValue()
+//                                              void(id)  (an NSArray of type strings)
+//                      excludedActivityTypes   id()
 //   UIPopoverPresentationController
-//                      setSourceView:          void(host::Id)
-//                      setSourceRect:          void(host::CGRect)
+//                      setSourceView:          void(id)
+//                      setSourceRect:          void(CGRect)
 //   UIAlertView        initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:
-//                                              host::Id(std::string, std::string, host::Id,
-//                                                       std::string, host::PValue)
-//                                              (an empty cancel title: no cancel button; the
-//                                              other titles as a property-list array, where the
-//                                              platform takes a nil-terminated list)
-//                      setTag:                 void(int64_t)
-//                      tag                     int64_t()
-//                      title, message          std::string()
-//                      delegate                host::Id()
-//                      numberOfButtons         int64_t()
-//                      cancelButtonIndex       int64_t()  (-1 when there is none)
-//                      buttonTitleAtIndex:     std::string(int64_t)
+//                                              id(id, id, id, id, ...)  (nil or an empty cancel
+//                                              title: no cancel button; the other titles a
+//                                              nil-terminated list)
+//                      setTag:                 void(long)
+//                      tag                     long()
+//                      title, message          id()
+//                      delegate                id()
+//                      numberOfButtons         long()
+//                      cancelButtonIndex       long()  (-1 when there is none)
+//                      buttonTitleAtIndex:     id(long)  (nil for no such button)
 //                      show (traced)           void()
 //
 // The alert's delegate learns of a dismissal through the optional messages
 // alertView:clickedButtonAtIndex:, alertView:willDismissWithButtonIndex: and
-// alertView:didDismissWithButtonIndex:, each void(host::Id, int64_t), sent only when it answers
-// them. Buttons are numbered as the platform numbers them: the cancel button 0, the other
-// buttons from 1 (from 0 when there is no cancel button).
+// alertView:didDismissWithButtonIndex:, each void(id, long), sent only when it answers them.
+// Buttons are numbered as the platform numbers them: the cancel button 0, the other buttons from
+// 1 (from 0 when there is no cancel button).
 //
-// The activity type constants are data symbols of the system image "UIKit", found with
-// host::dlsym: each is exported as a function std::string() answering the constant's value. A
-// constant the platform lacks is absent, as a weak-linked symbol is null.
+// The activity type constants are exported variables of the system image "UIKit", each holding
+// its NSString (ios::symbolAs<ios::id>). A constant the platform lacks is absent, as a
+// weak-linked symbol is null.
 #pragma once
 
 #include <cstdint>
@@ -158,13 +155,16 @@ class SettingsUi {
   void defineLinks();
   void defineViewControllers();
   void defineAlerts();
-  void present(host::Id presenter, host::Id controller, const host::dispatch_block_t* completion);
+  void present(host::Id presenter, host::Id controller, host::Id completion);
   void show(AlertObject* alert);
 
   host::Process& proc_;
   std::vector<std::string> urlSchemes_;
   bool airDropActivity_;
   bool padIdiom_;
+  // The exported activity type constants.
+  host::Id airDropType_ = nullptr;
+  host::Id copyType_ = nullptr;
   host::Id navigation_ = nullptr;
   host::Id presented_ = nullptr;
   AlertObject* showing_ = nullptr;
