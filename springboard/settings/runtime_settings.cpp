@@ -26,10 +26,13 @@ void onSettingsUpdated(ios::CFNotificationCenterRef, void*, ios::CFStringRef, co
   reloadSettings();
 }
 
+// Registered with a suspension behaviour of 0, none of the named ones: the Darwin center
+// ignores it, and 0 is what the plug-in has always passed (observers' records show it).
+constexpr auto kNoSuspensionBehavior = static_cast<ios::CFNotificationSuspensionBehavior>(0);
+
 void observe(ios::CFStringRef name, ios::CFNotificationCallback callback) {
   ios::CFNotificationCenterAddObserver(ios::CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
-                                       callback, name, nullptr,
-                                       ios::CFNotificationSuspensionBehaviorDeliverImmediately);
+                                       callback, name, nullptr, kNoSuspensionBehavior);
 }
 
 }  // namespace
