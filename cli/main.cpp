@@ -96,7 +96,7 @@ RunResult runOne(const Run& run, const Options& o, sim::scenario::RunOptions opt
 }
 
 // Where the shown trace goes: standard output, the --out file, or nowhere (--quiet). The file is
-// opened before the first run and written as the runs go; whether all of it was written is
+// written as the runs go, one run's trace after the other's; whether all of it was written is
 // known, and said, once they are over.
 class TraceOutput {
  public:
