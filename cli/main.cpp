@@ -83,7 +83,7 @@ std::vector<Run> runsOf(const cli::ScenarioSource& source, const Options& o) {
   }
 }
 
-RunResult runOne(const Run& run, const Options& o) {
+RunResult runOne(const Run& run, const Options& o, sim::scenario::RunOptions options) {
   if (!run.error.empty()) {
     RunResult result;
     result.fileName = run.name;
@@ -91,8 +91,51 @@ RunResult runOne(const Run& run, const Options& o) {
     result.exitStatus = 2;
     return result;
   }
-  return sim::scenario::runScenario(run.scenario, makePackage(), {.root = o.root});
+  options.root = o.root;
+  return sim::scenario::runScenario(run.scenario, makePackage(), options);
 }
+
+// Where the shown trace goes: standard output, the --out file, or nowhere (--quiet). The file is
+// written as the runs go, one run's trace after the other's; whether all of it was written is
+// known, and said, once they are over.
+class TraceOutput {
+ public:
+  explicit TraceOutput(const Options& o) : path_(o.out) {
+    if (!path_.empty()) {
+      to_ = &file_;
+    } else if (!o.quiet) {
+      to_ = &std::cout;
+    }
+  }
+  bool wanted() const { return to_ != nullptr; }
+  void write(const std::string& text) {
+    if (to_ == &file_) open();
+    if (to_) *to_ << text;
+  }
+  void endRun() {
+    if (to_ == &std::cout) std::cout << std::flush;
+  }
+  // False when the file could not be written whole. A run that showed nothing leaves it empty.
+  bool close() {
+    if (to_ != &file_) return true;
+    open();
+    file_.close();
+    return bool(file_);
+  }
+
+ private:
+  // Opened at the first text written, so that a run given up before it has shown anything (its
+  // picture cannot be written) leaves no file behind.
+  void open() {
+    if (!opened_) file_.open(path_, std::ios::binary | std::ios::trunc);
+    opened_ = true;
+  }
+
+  std::string path_;
+  std::ofstream file_;
+  std::ostream* to_ = nullptr;
+  bool opened_ = false;
+};
 
 // The run laid out on its time axis, for the picture and the Trace Event file. A scenario that
 // does not parse ran nothing to draw.
@@ -205,12 +248,30 @@ int run(int argc, char** argv) {
   }
 
   std::vector<RunResult> results;
-  std::string allTraces;
+  TraceOutput output(o);
+  // The text and JSON Lines traces are written record by record as the run goes; the pictures
+  // and a comparison with a saved trace need the whole run, and a run keeps it for them. A run
+  // that needs neither keeps only what its expectations read.
+  const bool streamed = o.format != "chrome" && o.timeline.empty();
+  const bool keepAll = !streamed || o.summary || savedTrace;
+  sim::scenario::RunOptions runOptions;
+  runOptions.keep =
+      keepAll ? sim::scenario::RunOptions::Keep::All : sim::scenario::RunOptions::Keep::Expected;
+  if (streamed && output.wanted()) {
+    runOptions.outputTimers = o.timers;
+    runOptions.output = [&](const host::TraceRecord& r) {
+      if (filter.shows(r))
+        output.write((o.format == "jsonl" ? host::toJsonLine(r) : host::toText(r)) + "\n");
+    };
+  }
   int worst = 0;
   for (const auto& run : runs) {
-    RunResult result = runOne(run, o);
+    RunResult result = runOne(run, o, runOptions);
     const std::vector<host::TraceRecord> shown =
-        filter.apply(o.timers ? host::withTimerRecords(result.trace, result.timers) : result.trace);
+        !streamed || savedTrace
+            ? filter.apply(o.timers ? host::withTimerRecords(result.trace, result.timers)
+                                    : result.trace)
+            : std::vector<host::TraceRecord>{};
     // The trace is written even when the run stopped early: it shows how far it got.
     std::string trace;
     std::vector<std::string> gestures;
@@ -223,12 +284,9 @@ int run(int argc, char** argv) {
       }
       if (o.format == "chrome") trace = sim::report::renderChromeTrace(timeline);
     }
-    if (o.format != "chrome") trace = traceOf(shown, o.format);
-    if (!o.out.empty()) {
-      allTraces += trace;
-    } else if (!o.quiet) {
-      std::cout << trace << std::flush;
-    }
+    if (!streamed && o.format != "chrome") trace = traceOf(shown, o.format);
+    output.write(trace);
+    output.endRun();
     for (const auto& w : result.warnings) std::cerr << w << "\n";
     if (result.exitStatus == 2) {
       std::cerr << result.error << "\n";
@@ -268,7 +326,7 @@ int run(int argc, char** argv) {
               << " (" << failedFiles << " failed, " << badFiles << " bad input), " << expectations
               << " expectations: " << passed << " passed, " << expectations - passed << " failed\n";
   }
-  if (!o.out.empty() && !writeFile(o.out, allTraces)) {
+  if (!output.close()) {
     std::cerr << o.out << ": cannot write the trace\n";
     return 2;
   }

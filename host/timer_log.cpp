@@ -64,6 +64,26 @@ void TimerLog::cancelled(uint64_t id, int64_t now_ns, size_t atRecord, std::stri
   r.cancelledBy = std::move(by);
 }
 
+TraceRecord scheduledRecord(const TimerRecord& t) {
+  Json a = Json::object();
+  a["id"] = t.id;
+  a["kind"] = kindName(t.kind);
+  if (!t.target.empty()) a["target"] = t.target;
+  a["selector"] = t.selector;
+  a["delay"] = Json::parse(formatSeconds(t.delay_ns));
+  if (!t.site.empty()) a["site"] = t.site;
+  return TraceRecord{t.scheduled_ns, t.proc, t.by, "timer.scheduled", std::move(a)};
+}
+
+TraceRecord endRecord(const TimerRecord& t) {
+  Json e = Json::object();
+  e["id"] = t.id;
+  e["selector"] = t.selector;
+  if (t.end == TimerEnd::Cancelled) e["by"] = t.cancelledBy;
+  return TraceRecord{t.end_ns, t.proc, t.by,
+                     t.end == TimerEnd::Fired ? "timer.fired" : "timer.cancelled", std::move(e)};
+}
+
 std::vector<TraceRecord> withTimerRecords(const std::vector<TraceRecord>& trace,
                                           const std::vector<TimerRecord>& timers) {
   struct Insert {
@@ -73,24 +93,9 @@ std::vector<TraceRecord> withTimerRecords(const std::vector<TraceRecord>& trace,
   };
   std::vector<Insert> inserts;
   for (const TimerRecord& t : timers) {
-    Json a = Json::object();
-    a["id"] = t.id;
-    a["kind"] = kindName(t.kind);
-    if (!t.target.empty()) a["target"] = t.target;
-    a["selector"] = t.selector;
-    a["delay"] = Json::parse(formatSeconds(t.delay_ns));
-    if (!t.site.empty()) a["site"] = t.site;
-    inserts.push_back({t.scheduledAtRecord, t.scheduledSeq,
-                       TraceRecord{t.scheduled_ns, t.proc, t.by, "timer.scheduled", std::move(a)}});
+    inserts.push_back({t.scheduledAtRecord, t.scheduledSeq, scheduledRecord(t)});
     if (t.end == TimerEnd::Pending) continue;
-    Json e = Json::object();
-    e["id"] = t.id;
-    e["selector"] = t.selector;
-    if (t.end == TimerEnd::Cancelled) e["by"] = t.cancelledBy;
-    inserts.push_back(
-        {t.endAtRecord, t.endSeq,
-         TraceRecord{t.end_ns, t.proc, t.by,
-                     t.end == TimerEnd::Fired ? "timer.fired" : "timer.cancelled", std::move(e)}});
+    inserts.push_back({t.endAtRecord, t.endSeq, endRecord(t)});
   }
   std::sort(inserts.begin(), inserts.end(), [](const Insert& a, const Insert& b) {
     return a.at != b.at ? a.at < b.at : a.seq < b.seq;

@@ -53,6 +53,11 @@ class TimerLog {
   uint64_t seq_ = 0;
 };
 
+// The records a timer adds to the trace when they are merged: `timer.scheduled`, and
+// `timer.fired` or `timer.cancelled` once it has ended.
+TraceRecord scheduledRecord(const TimerRecord& t);
+TraceRecord endRecord(const TimerRecord& t);
+
 // The trace with the timers' records among its own: `timer.scheduled` (id kind target selector
 // delay [site]), then `timer.fired` or `timer.cancelled` (id selector [by]), each at its instant
 // and in the order it happened relative to the trace's records.

@@ -2,7 +2,22 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace host {
+
+void Trace::add(TraceRecord r) {
+  for (TraceSink* sink : sinks_) sink->record(r);
+  if (rule_ ? rule_(r) : !keepNone_) records_.push_back(std::move(r));
+}
+
+void Trace::dropFirst(size_t count) {
+  records_.erase(records_.begin(), records_.begin() + std::min(count, records_.size()));
+}
+
+void Trace::removeSink(TraceSink& sink) {
+  sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), &sink), sinks_.end());
+}
 
 std::string formatSeconds(int64_t t_ns) {
   const bool negative = t_ns < 0;

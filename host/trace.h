@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -19,14 +20,41 @@ struct TraceRecord {
   Json args = Json::object();
 };
 
+// Somewhere a record goes the moment it is recorded: an output being written as the run goes.
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  virtual void record(const TraceRecord& r) = 0;
+};
+
+// The records of a run: each is handed to the sinks as it is added, and stays in memory only when
+// the keep rule takes it (every record unless told otherwise), so that a long run need not hold
+// records nothing will read again.
 class Trace {
  public:
-  void add(TraceRecord r) { records_.push_back(std::move(r)); }
+  using KeepRule = std::function<bool(const TraceRecord&)>;
+
+  void add(TraceRecord r);
+  // The records kept, in the order they were added.
   const std::vector<TraceRecord>& records() const { return records_; }
   void clear() { records_.clear(); }
+  // Lets go of the first `count` records kept, once a reader that goes through them in order is
+  // done with them.
+  void dropFirst(size_t count);
+
+  // A sink must stay alive until it is removed.
+  void addSink(TraceSink& sink) { sinks_.push_back(&sink); }
+  void removeSink(TraceSink& sink);
+
+  void keepAll() { rule_ = {}, keepNone_ = false; }
+  void keepNone() { rule_ = {}, keepNone_ = true; }
+  void keepOnly(KeepRule rule) { rule_ = std::move(rule), keepNone_ = false; }
 
  private:
   std::vector<TraceRecord> records_;
+  std::vector<TraceSink*> sinks_;
+  KeepRule rule_;  // empty: the choice is keepNone_
+  bool keepNone_ = false;
 };
 
 // Seconds with the trailing zeros of a nanosecond count dropped: 1630000000 -> "1.63".

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev nlohmann-json3-dev libcli11-dev libfmt-dev
   libpugixml-dev librsvg2-bin libobjc-12-dev
+  time
 )
 
 missing=()

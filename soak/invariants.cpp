@@ -84,7 +84,13 @@ void InvariantChecker::notice(const std::string& name) {
 
 std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenario::Action* input) {
   using sim::scenario::ActionKind;
-  const auto& records = device_.world().trace().records();
+  // Each record is read once, in the first step after it was added: those the earlier steps read
+  // are let go, so that a long stream holds only the records of one step. (Records added after
+  // the previous step's loop, while it looked at the settings, are still to be read.)
+  host::Trace& trace = device_.world().trace();
+  trace.dropFirst(cursor_);
+  cursor_ = 0;
+  const auto& records = trace.records();
   // Which of SpringBoard's own calls reach the plug-in's replaced methods in this step: a
   // physical button's handlers (and what they send: the double tap, the screenshot, the
   // assistant), and the assistant opened by SpringBoard's own hold timer.

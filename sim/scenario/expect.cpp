@@ -132,6 +132,17 @@ bool matches(const std::string& op, const RecordFilter& f, const host::TraceReco
   return true;
 }
 
+std::set<std::string> opsRead(const std::vector<TraceExpectation>& expectations) {
+  std::set<std::string> ops;
+  for (const auto& e : expectations) {
+    if (e.kind == ExpectKind::Sequence)
+      ops.insert(e.sequence.begin(), e.sequence.end());
+    else
+      ops.insert(e.op);
+  }
+  return ops;
+}
+
 std::string describe(const TraceExpectation& e) {
   switch (e.kind) {
     case ExpectKind::Present:

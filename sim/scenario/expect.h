@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,10 @@ bool matches(const std::string& op, const RecordFilter& filter, const host::Trac
 // holds instead (the nearest records of that op, with their times).
 std::optional<std::string> check(const TraceExpectation& e,
                                  const std::vector<host::TraceRecord>& trace);
+
+// The ops whose records checking these expectations reads. A record of any other op can neither
+// match one nor show in a failure message, so a run need keep only these.
+std::set<std::string> opsRead(const std::vector<TraceExpectation>& expectations);
 
 // The expectation as it reads in a scenario, for messages: "op X at 0.5 proc SpringBoard a=1".
 std::string describe(const TraceExpectation& e);

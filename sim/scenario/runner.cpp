@@ -3,6 +3,8 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <system_error>
 
 #include "host/plist.h"
@@ -13,6 +15,7 @@
 #include "sim/scenario/play.h"
 #include "sim/scenario/root_lock.h"
 #include "sim/scenario/settings_keys.h"
+#include "sim/scenario/trace_stream.h"
 
 namespace sim::scenario {
 
@@ -91,6 +94,35 @@ class Runner {
   Failures& failures_;
 };
 
+// Hands the records to the run's output while the device lives; removed before the device goes.
+class OutputGuard {
+ public:
+  OutputGuard(host::Trace& trace, TraceStream* stream) : trace_(trace), stream_(stream) {
+    if (stream_) trace_.addSink(*stream_);
+  }
+  OutputGuard(const OutputGuard&) = delete;
+  OutputGuard& operator=(const OutputGuard&) = delete;
+  ~OutputGuard() {
+    if (stream_) trace_.removeSink(*stream_);
+  }
+  // The timers' records after the last trace record, once the run is over.
+  void finish() {
+    if (stream_) stream_->finish();
+  }
+
+ private:
+  host::Trace& trace_;
+  TraceStream* stream_;
+};
+
+void keepFor(host::Trace& trace, const Scenario& s, RunOptions::Keep keep) {
+  if (keep == RunOptions::Keep::All) return trace.keepAll();
+  std::set<std::string> ops = opsRead(s.expectations);
+  if (ops.empty()) return trace.keepNone();
+  trace.keepOnly(
+      [ops = std::move(ops)](const host::TraceRecord& r) { return ops.count(r.op) > 0; });
+}
+
 // "FILE:LINE: ", and the variant in brackets when the file runs once per variant: the place
 // stays in the form editors follow, and the message says which run it is about.
 std::string where(const Scenario& s, int line) {
@@ -168,6 +200,13 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     Device device(std::move(config), root);
     // Registered even without the package, so that `file` lines can install single images.
     for (const auto& image : package.images) device.registerImage(image);
+    host::Trace& trace = device.world().trace();
+    keepFor(trace, s, options.keep);
+    std::optional<TraceStream> stream;
+    if (options.output)
+      stream.emplace(options.outputTimers ? &device.world().timers() : nullptr, options.output);
+    OutputGuard output(trace, stream ? &*stream : nullptr);
+    const bool keepTimers = options.keep == RunOptions::Keep::All;
     Runner runner(device, result, failures);
     try {
       device.boot();
@@ -181,12 +220,14 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
       device.runUntil(s.end_ns());
     } catch (...) {
       // What happened up to the fault is kept: it shows how far the run got.
-      result.trace = device.world().trace().records();
-      result.timers = device.world().timers().records();
+      output.finish();
+      result.trace = trace.records();
+      if (keepTimers) result.timers = device.world().timers().records();
       throw;
     }
-    result.trace = device.world().trace().records();
-    result.timers = device.world().timers().records();
+    output.finish();
+    result.trace = trace.records();
+    if (keepTimers) result.timers = device.world().timers().records();
   } catch (const std::exception& e) {
     result.error = where(s, line) + e.what();
     result.exitStatus = 2;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,20 +20,31 @@ struct RunOptions {
   // folder must be empty or absent (a run always starts from a clean phone) and is kept; it is
   // claimed for the run (see RootLock), so a second run on it at the same time is refused.
   std::filesystem::path root;
+
+  // What RunResult::trace keeps: every record, or only those the scenario's expectations read
+  // (the records of the ops they name, and no timers), so that a long run holds no more.
+  enum class Keep { All, Expected };
+  Keep keep = Keep::All;
+
+  // Given each record the moment it is recorded, whatever is kept; with `outputTimers`, the
+  // timers' records among them as host::withTimerRecords places them.
+  std::function<void(const host::TraceRecord&)> output = {};
+  bool outputTimers = false;
 };
 
 struct RunResult {
   std::string fileName;  // the scenario's name in messages
   std::string variant;   // the version of a file that runs once per variant; else empty
-  std::vector<host::TraceRecord> trace;
-  std::vector<std::string> failures;  // "FILE:LINE: expected ...; got ...", in file order
-  std::string error;                  // why the run could not go on: "FILE:LINE: ..."
-  std::vector<std::string> warnings;  // "FILE:LINE: warning: ..." for input that runs but is odd
+  std::vector<host::TraceRecord> trace;  // the records RunOptions::keep kept
+  std::vector<std::string> failures;     // "FILE:LINE: expected ...; got ...", in file order
+  std::string error;                     // why the run could not go on: "FILE:LINE: ..."
+  std::vector<std::string> warnings;     // "FILE:LINE: warning: ..." for input that runs but is odd
   int expectations = 0;
   int passed = 0;
   int exitStatus = 0;  // 0: every expectation held; 1: one failed; 2: bad input or a fault
 
-  // The timers the run scheduled, kept out of the trace (see host::withTimerRecords).
+  // The timers the run scheduled, kept out of the trace (see host::withTimerRecords); kept only
+  // with the whole trace.
   std::vector<host::TimerRecord> timers;
 
   // The run as summaries and reports name it: the file, and its variant in brackets when it has

@@ -1,0 +1,36 @@
+// Handing a run's trace to an output while the run goes, the timers' records among the trace's
+// own exactly where host::withTimerRecords would put them after the run.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "host/timer_log.h"
+#include "host/trace.h"
+
+namespace sim::scenario {
+
+class TraceStream : public host::TraceSink {
+ public:
+  using Output = std::function<void(const host::TraceRecord&)>;
+
+  // Without `timers`, only the trace's own records are passed on.
+  TraceStream(const host::TimerLog* timers, Output output)
+      : timers_(timers), output_(std::move(output)) {}
+
+  void record(const host::TraceRecord& r) override;
+  // Passes on what the timers did after the last trace record; call it once the run is over.
+  void finish() { timersSoFar(); }
+
+ private:
+  // The timers' records since the last call, in the order they happened.
+  void timersSoFar();
+
+  const host::TimerLog* timers_;
+  Output output_;
+  size_t scheduledSeen_ = 0;       // timers whose scheduling was passed on
+  std::vector<uint64_t> pending_;  // ids passed on as scheduled and not yet as ended
+};
+
+}  // namespace sim::scenario
