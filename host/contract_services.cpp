@@ -77,6 +77,10 @@ namespace detail {
 void* imageStatic(const std::type_info& type, void* (*make)(), void (*destroy)(void*)) {
   auto* image = const_cast<host::ImageInstance*>(host::currentContext().image);
   if (!image) throw std::logic_error("an image's variable reached outside the image's code");
+  // The same type_info object in the common case; comparing names (a string compare per entry)
+  // only when the pointers differ.
+  for (auto& [t, value] : image->statics)
+    if (t == &type) return value.get();
   for (auto& [t, value] : image->statics)
     if (*t == type) return value.get();
   image->statics.emplace_back(&type, std::shared_ptr<void>(make(), destroy));

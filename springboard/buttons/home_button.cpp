@@ -36,7 +36,7 @@ void menuButtonDown(id self, SEL cmd, id event) {
   if (!b.syntheticHomePress) {
     // A physical press: the sensor touch in progress must count no tap.
     b.hardwareHomePressed = true;
-    gestureState().touchActive = false;
+    gestureState().cancelTouch();
   }
   slots<ButtonSlots>().menuButtonDown(self, cmd, event);
 }

@@ -26,7 +26,7 @@ void setRecord(uint8_t (&record)[ios::kGSEventRecordSize], int32_t type) {
 }
 
 // The clean-up a while after an emulated press: the touch in progress ends.
-void endTouch(id) { gestureState().touchActive = false; }
+void endTouch(id) { gestureState().cancelTouch(); }
 }  // namespace
 
 // One press: a down and an up event, each made from its record for one call and released after

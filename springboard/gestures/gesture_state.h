@@ -19,6 +19,25 @@ class GestureState {
   bool wokeBySensor = false;
   bool unlockPending = false;  // used by the iOS 8 variant only
 
+  // What other subsystems do to the touch in progress.
+  // A touch that the passcode-free unlock takes over begins.
+  void beginTouch() { touchActive = true; }
+  // It may count no tap (a physical home press, a lock button press, a lift of an unlock touch).
+  void cancelTouch() { touchActive = false; }
+  // It was used up (an unlock, a dark-screen touch): its lift counts no tap either.
+  void useUpTouch() {
+    touchActive = false;
+    holdFired = true;
+  }
+  // It woke the screen from the lock screen's dark state and starts no gesture; an unlock is due.
+  void wakeBySensorTouch() {
+    unlockPending = true;
+    wokeBySensor = true;
+    touchActive = false;
+  }
+  // A fingerprint match was reported: no unlock is pending any more.
+  void unlockReported() { unlockPending = false; }
+
   int64_t tapCount() const { return tapCount_; }
   // A lift that counts: the first or the second tap of a double tap.
   void countTap();

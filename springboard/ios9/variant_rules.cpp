@@ -42,9 +42,7 @@ bool touchUsedUpOnDarkScreen() {
   if (runtimeSettings().quickUnlockOrWake || ios::msgSend<bool()>(userAgent(), sel("isScreenOn")))
     return false;
   // A dark screen without quick unlock: the touch unlocks nothing and is used up.
-  GestureState& g = gestureState();
-  g.touchActive = false;
-  g.holdFired = true;
+  gestureState().useUpTouch();
   id m = sharedMonitor();
   ios::msgSend<void()>(m, sel("_stopFingerDetection"));
   ios::msgSend<void()>(m, sel("_startFingerDetection"));

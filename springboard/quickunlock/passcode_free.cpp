@@ -23,7 +23,7 @@ void handleNoPasscodeUnlock(id self, SEL, int64_t code) {
   GestureState& g = gestureState();
   if (code == 1) {
     if (touchUsedUpOnDarkScreen()) return;
-    g.touchActive = true;
+    g.beginTouch();
     // A second finger-down before any lift replaces the pending unlock rather than adding a
     // second one: the sensor always reports a lift in between, so two pending unlocks would
     // only ever mean a lost event.
@@ -31,14 +31,12 @@ void handleNoPasscodeUnlock(id self, SEL, int64_t code) {
     g.holdUnlockTimer(scheduleTimer(kUnlockDelay_s, self, "unlockDeviceFired:"));
   } else if (code == 0) {
     sendClearTimer(self, g.unlockTimer());
-    g.touchActive = false;
+    g.cancelTouch();
   }
 }
 
 void unlockDeviceFired(id, SEL, id) {
-  GestureState& g = gestureState();
-  g.holdFired = true;
-  g.touchActive = false;
+  gestureState().useUpTouch();
   id manager = ios::msgSend<id()>(hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"),
                                   sel("sharedInstance"));
   ios::msgSend<bool(id)>(manager, sel("attemptUnlockWithPasscode:"), nil);
@@ -51,7 +49,7 @@ bool tryNoPasscodeUnlock(id self, SEL, int64_t code) {
 }
 
 void lockScreenDidAuthenticate(id self, SEL cmd, id monitor) {
-  gestureState().unlockPending = false;
+  gestureState().unlockReported();
   slots<MonitorSlots>().lockScreenDidAuthenticate(self, cmd, monitor);
 }
 

@@ -37,10 +37,7 @@ void quickUnlockControllerEvent(id, SEL, id, int64_t code) {
   if (!runtimeSettings().vibrationDisabled) playVibration();
   // The trigger sees this touch too: it must count as nothing there, and the lock screen's match
   // that may follow clears unlockPending.
-  GestureState& g = gestureState();
-  g.unlockPending = true;
-  g.wokeBySensor = true;
-  g.touchActive = false;
+  gestureState().wakeBySensorTouch();
   pressLockButton();
 }
 
