@@ -50,21 +50,4 @@ void* dlopen(const char* path, int mode) {
   return p.loadImage(path);
 }
 
-const Symbol* dlsym(void* handle, const char* name) {
-  if (!name) return nullptr;
-  Process& p = currentProcess();
-  auto find = [name](const ImageInstance& img) -> const Symbol* {
-    auto it = img.exports.find(name);
-    return it == img.exports.end() ? nullptr : &it->second;
-  };
-  if (handle == RTLD_DEFAULT) {
-    for (const auto& img : p.images())
-      if (const Symbol* s = find(*img)) return s;
-    return nullptr;
-  }
-  for (const auto& img : p.images())
-    if (img.get() == handle) return find(*img);
-  return nullptr;
-}
-
 }  // namespace host

@@ -22,8 +22,5 @@ inline void* const RTLD_DEFAULT = reinterpret_cast<void*>(intptr_t(-2));
 // Loads the image file at a device path into the running process; the image's handle, or null
 // when the file is absent or is no image.
 void* dlopen(const char* path, int mode);
-// A function exported under `name` by the image (or, with RTLD_DEFAULT, by any image loaded in
-// the running process, in load order); null when none exports it.
-const Symbol* dlsym(void* handle, const char* name);
 
 }  // namespace host

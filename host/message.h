@@ -33,14 +33,11 @@ void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd, const std::t
 template <class R, class... A>
 R callImp(const Imp& imp, bool passedOn, Id self, Sel cmd, A... args) {
   if (!imp) return R();
-  std::tuple<A...> packed{args...};
-  if constexpr (std::is_void_v<R>) {
-    invokeImp(*imp, passedOn, self, cmd, typeid(R(A...)), &packed, nullptr);
-  } else {
-    R result{};
-    invokeImp(*imp, passedOn, self, cmd, typeid(R(A...)), &packed, &result);
-    return result;
-  }
+  return ios::detail::packedCall<R, A...>(
+      [&](void* packed, void* result) {
+        invokeImp(*imp, passedOn, self, cmd, typeid(R(A...)), packed, result);
+      },
+      args...);
 }
 
 // The method `self` answers `cmd` with; throws UnrecognizedSelector when it answers none.

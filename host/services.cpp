@@ -123,12 +123,4 @@ void AudioServicesPlaySystemSoundWithVibration(uint32_t soundId, void* object,
                         {"pattern", toJson(PValue(pattern))}});
 }
 
-int uname(struct utsname* out) {
-  if (!out) return -1;
-  std::memset(out, 0, sizeof *out);
-  std::strncpy(out->sysname, "Darwin", sizeof out->sysname - 1);
-  std::strncpy(out->machine, world().info().model.c_str(), sizeof out->machine - 1);
-  return 0;
-}
-
 }  // namespace host

@@ -1,10 +1,9 @@
 // The system services the plug-ins call besides the object runtime: HID keyboard events,
-// GraphicsServices events, power assertions, the vibrator and the vibrate system sound, uname and
+// GraphicsServices events, power assertions, the vibrator and the vibrate system sound, and
 // the clocks. Each records what it was handed in the trace when a plug-in calls it.
 #pragma once
 
 #include <ios/corefoundation.h>
-#include <sys/utsname.h>
 
 #include <cstdint>
 #include <string>
@@ -63,8 +62,5 @@ void FigVibratorPlayVibrationWithDictionary(const PDict& pattern, int32_t a, int
                                             void* d);
 void AudioServicesPlaySystemSoundWithVibration(uint32_t soundId, void* object,
                                                const PDict& pattern);
-
-// uname: the machine field carries the hardware model identifier.
-int uname(struct utsname* out);
 
 }  // namespace host

@@ -8,8 +8,8 @@
 #include "host/message.h"
 #include "host/process.h"
 #include "host/runtime.h"
-#include "host/world.h"
 #include "host/trace_hook.h"
+#include "host/world.h"
 
 namespace host {
 namespace {
@@ -38,6 +38,21 @@ T* as(Id o) {
   return static_cast<T*>(o);
 }
 
+// boolValue, intValue, integerValue, floatValue, doubleValue: the readings NSNumber and NSString
+// answer, and nothing else does.
+void defineNumberReadings(Class* cls) {
+  defineMethod<bool()>(cls, "boolValue",
+                       [](Id self, Sel) { return boolValue(as<ValueObject>(self)->value); });
+  defineMethod<int()>(cls, "intValue",
+                      [](Id self, Sel) { return int(intValue(as<ValueObject>(self)->value)); });
+  defineMethod<long()>(cls, "integerValue",
+                       [](Id self, Sel) { return long(intValue(as<ValueObject>(self)->value)); });
+  defineMethod<float()>(cls, "floatValue",
+                        [](Id self, Sel) { return floatValue(as<ValueObject>(self)->value); });
+  defineMethod<double()>(cls, "doubleValue",
+                         [](Id self, Sel) { return doubleValue(as<ValueObject>(self)->value); });
+}
+
 void defineStrings(Runtime& rt) {
   Class* ns = rt.getClass("NSObject");
   Class* str = rt.defineClass("NSString", ns);
@@ -59,42 +74,29 @@ void defineStrings(Runtime& rt) {
     return a && b && *a == *b;
   });
   // NSString reads its leading number, as NSNumber's readings do for numbers.
-  defineMethod<bool()>(str, "boolValue",
-                       [](Id self, Sel) { return boolValue(as<ValueObject>(self)->value); });
-  defineMethod<int()>(str, "intValue",
-                      [](Id self, Sel) { return int(intValue(as<ValueObject>(self)->value)); });
-  defineMethod<long()>(str, "integerValue",
-                       [](Id self, Sel) { return long(intValue(as<ValueObject>(self)->value)); });
-  defineMethod<float()>(str, "floatValue",
-                        [](Id self, Sel) { return floatValue(as<ValueObject>(self)->value); });
-  defineMethod<double()>(str, "doubleValue",
-                         [](Id self, Sel) { return doubleValue(as<ValueObject>(self)->value); });
+  defineNumberReadings(str);
 }
 
 void defineNumbers(Runtime& rt) {
   Class* ns = rt.getClass("NSObject");
   Class* num = rt.defineClass("NSNumber", ns);
   num->setFactory([](Class* c) { return std::make_unique<ValueObject>(c); });
-  defineMethod<Id(bool)>(num->isa(), "numberWithBool:",
-                         [](Id, Sel, bool b) { return makeValue("NSNumber", PValue(b)); });
-  defineMethod<Id(int)>(num->isa(), "numberWithInt:",
-                        [](Id, Sel, int i) { return makeValue("NSNumber", PValue(int64_t{i})); });
-  defineMethod<Id(long)>(num->isa(), "numberWithInteger:",
-                         [](Id, Sel, long i) { return makeValue("NSNumber", PValue(int64_t{i})); });
-  defineMethod<Id(float)>(num->isa(), "numberWithFloat:",
-                          [](Id, Sel, float f) { return makeValue("NSNumber", PValue(f)); });
-  defineMethod<Id(double)>(num->isa(), "numberWithDouble:",
-                           [](Id, Sel, double d) { return makeValue("NSNumber", PValue(d)); });
-  defineMethod<bool()>(num, "boolValue",
-                       [](Id self, Sel) { return boolValue(as<ValueObject>(self)->value); });
-  defineMethod<int()>(num, "intValue",
-                      [](Id self, Sel) { return int(intValue(as<ValueObject>(self)->value)); });
-  defineMethod<long()>(num, "integerValue",
-                       [](Id self, Sel) { return long(intValue(as<ValueObject>(self)->value)); });
-  defineMethod<float()>(num, "floatValue",
-                        [](Id self, Sel) { return floatValue(as<ValueObject>(self)->value); });
-  defineMethod<double()>(num, "doubleValue",
-                         [](Id self, Sel) { return doubleValue(as<ValueObject>(self)->value); });
+  defineMethod<Id(bool)>(num->isa(), "numberWithBool:", [](Id, Sel, bool b) {
+    return makeValue("NSNumber", PValue(b));
+  });
+  defineMethod<Id(int)>(num->isa(), "numberWithInt:", [](Id, Sel, int i) {
+    return makeValue("NSNumber", PValue(int64_t{i}));
+  });
+  defineMethod<Id(long)>(num->isa(), "numberWithInteger:", [](Id, Sel, long i) {
+    return makeValue("NSNumber", PValue(int64_t{i}));
+  });
+  defineMethod<Id(float)>(num->isa(), "numberWithFloat:", [](Id, Sel, float f) {
+    return makeValue("NSNumber", PValue(f));
+  });
+  defineMethod<Id(double)>(num->isa(), "numberWithDouble:", [](Id, Sel, double d) {
+    return makeValue("NSNumber", PValue(d));
+  });
+  defineNumberReadings(num);
   // Data and dates answer no number readings, as on the phone: a plug-in tests the kind first.
   rt.defineClass("NSData", ns)->setFactory([](Class* c) {
     return std::make_unique<ValueObject>(c);
@@ -185,15 +187,15 @@ void defineDictionaries(Runtime& rt) {
     for (const std::string& k : src->keys()) d->setObject(k, src->objectForKey(k));
     return static_cast<Id>(d);
   });
-  defineMethod<bool(Id, bool)>(dict, "writeToFile:atomically:",
-                               [](Id self, Sel, Id path, bool atomically) {
-                                 const std::string* p = stringOf(path);
-                                 auto value = toValue(self);
-                                 if (!p || !value || !value->dict()) return false;
-                                 // The write shows in the trace as done by whoever asked for it.
-                                 ContextScope sender(&currentProcess(), sendingImage());
-                                 return writeToFile(*value->dict(), *p, atomically);
-                               });
+  defineMethod<bool(Id, bool)>(
+      dict, "writeToFile:atomically:", [](Id self, Sel, Id path, bool atomically) {
+        const std::string* p = stringOf(path);
+        auto value = toValue(self);
+        if (!p || !value || !value->dict()) return false;
+        // The write shows in the trace as done by whoever asked for it.
+        ContextScope sender(&currentProcess(), sendingImage());
+        return writeToFile(*value->dict(), *p, atomically);
+      });
   defineMethod<void(Id, Id)>(mut, "setObject:forKey:", [](Id self, Sel, Id value, Id key) {
     const std::string* k = stringOf(key);
     if (!value || !k) throw std::logic_error("-[NSMutableDictionary setObject:forKey:] with nil");

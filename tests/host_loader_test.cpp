@@ -1,7 +1,10 @@
 // Loading: the injection framework's filters, dlopen/dlsym by path and name, fresh state per
 // loaded image, and the device root as the only file system.
 #include <gtest/gtest.h>
+#include <ios/dlfcn.h>
+#include <ios/image.h>
 
+#include "host/context.h"
 #include "host/foundation.h"
 #include "host/loader.h"
 #include "host/process.h"
@@ -16,12 +19,12 @@ struct Counter {
   int loads = 0;
 };
 
+int twice(int v) { return 2 * v; }
+
 ImageDef countingImage(const std::string& name, std::vector<std::string>* log) {
   return ImageDef{name, [name, log](ImageInstance& self) {
-                    auto state = std::make_shared<Counter>();
-                    state->loads++;
-                    self.state = state;
-                    self.exportFunction<int(int)>("twice", [](int v) { return 2 * v; });
+                    ios::imageStatic<Counter>().loads++;
+                    self.exportAddress("twice", &twice);
                     log->push_back(name + " in " + currentProcess().name());
                   }};
 }
@@ -73,12 +76,12 @@ TEST_F(LoaderTest, DlopenLoadsOnlyPresentImagesOnceEach) {
     EXPECT_EQ(dlopen("/Library/TC9/tactora9.dylib", RTLD_NOW), h);
     EXPECT_EQ(dlopen("/Library/TC9/other.dylib", RTLD_NOW), nullptr);
     EXPECT_EQ(dlopen("/../../etc/passwd", RTLD_NOW), nullptr);
-    const Symbol* twice = dlsym(RTLD_DEFAULT, "twice");
-    ASSERT_NE(twice, nullptr);
-    EXPECT_EQ(symbolAs<int(int)>(*twice)(21), 42);
-    EXPECT_THROW(symbolAs<void(int)>(*twice), SignatureMismatch);
-    EXPECT_EQ(dlsym(RTLD_DEFAULT, "absent"), nullptr);
-    EXPECT_EQ(dlsym(h, "twice"), twice);
+    void* exported = ios::dlsym(ios::RTLD_DEFAULT, "twice");
+    ASSERT_NE(exported, nullptr);
+    EXPECT_EQ(ios::symbolAs<int(int)>(ios::RTLD_DEFAULT, "twice")(21), 42);
+    EXPECT_THROW(ios::symbolAs<void(int)>(ios::RTLD_DEFAULT, "twice"), SignatureMismatch);
+    EXPECT_EQ(ios::dlsym(ios::RTLD_DEFAULT, "absent"), nullptr);
+    EXPECT_EQ(ios::dlsym(h, "twice"), exported);
   });
   EXPECT_EQ(log, (std::vector<std::string>{"tactora9 in SpringBoard"}));
 }
@@ -86,7 +89,7 @@ TEST_F(LoaderTest, DlopenLoadsOnlyPresentImagesOnceEach) {
 TEST_F(LoaderTest, EachLoadedImageGetsItsOwnState) {
   testing_support::TempRoot otherRoot;
   World other{DeviceInfo{}, otherRoot.path()};
-  std::vector<std::shared_ptr<void>> states;
+  std::vector<Counter*> states;
   for (World* w : {&world, &other}) {
     w->registerImage(countingImage("tactora9", &log));
     ASSERT_TRUE(
@@ -94,12 +97,16 @@ TEST_F(LoaderTest, EachLoadedImageGetsItsOwnState) {
     for (const char* procName : {"SpringBoard", "Preferences"}) {
       Process& p = w->addProcess(procName, procName);
       p.run([&] { dlopen("/Library/TC9/tactora9.dylib", RTLD_NOW); });
-      states.push_back(p.images().back()->state);
+      ImageInstance* image = p.images().back().get();
+      states.push_back(p.run([&] {
+        ContextScope inImage(&p, image);
+        return &ios::imageStatic<Counter>();
+      }));
     }
   }
   ASSERT_EQ(states.size(), 4u);
   for (size_t i = 0; i < states.size(); ++i) {
-    EXPECT_EQ(static_cast<Counter*>(states[i].get())->loads, 1);
+    EXPECT_EQ(states[i]->loads, 1);
     for (size_t j = i + 1; j < states.size(); ++j) EXPECT_NE(states[i], states[j]);
   }
 }

@@ -97,8 +97,8 @@ TEST_F(RunLoopTest, CancelledDelayedPerformsDoNotRun) {
 }
 
 TEST_F(RunLoopTest, ANotificationPostedInsideAMethodIsHandledAfterItReturns) {
-  ImageInstance plugin{"plugin", "/p.dylib", &sb, nullptr, {}};
-  ImageInstance mediaPlugin{"mediaplugin", "/m.dylib", &media, nullptr, {}};
+  ImageInstance plugin{"plugin", "/p.dylib", &sb};
+  ImageInstance mediaPlugin{"mediaplugin", "/m.dylib", &media};
   auto observe = [&](Process& p, ImageInstance& img, std::string who) {
     p.run([&] {
       ContextScope scope(&p, &img);

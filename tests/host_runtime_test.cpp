@@ -17,7 +17,7 @@ class RuntimeTest : public ::testing::Test {
   testing_support::TempRoot root;
   World world{DeviceInfo{}, root.path()};
   Process& proc = world.addProcess("SpringBoard", "com.apple.springboard");
-  ImageInstance plugin{"plugin", "/plugin.dylib", &proc, nullptr, {}};
+  ImageInstance plugin{"plugin", "/plugin.dylib", &proc};
 
   Class* defineCounter() {
     return proc.run([&] {

@@ -26,7 +26,7 @@ class PluginFixture : public ::testing::Test {
   TempRoot root;
   host::World world{host::DeviceInfo{}, root.path()};
   host::Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
-  host::ImageInstance image{"tactora9", "/Library/TC9/tactora9.dylib", &sb, nullptr, {}};
+  host::ImageInstance image{"tactora9", "/Library/TC9/tactora9.dylib", &sb};
 
   template <class T>
   T& state() {

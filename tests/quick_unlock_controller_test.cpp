@@ -40,8 +40,7 @@ class QuickUnlockController : public ::testing::TestWithParam<Case> {
   testing_support::TempRoot root;
   World world{DeviceInfo{}, root.path()};
   Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
-  ImageInstance image{
-      "tactora8", "/Library/MobileSubstrate/DynamicLibraries/tactora8.dylib", &sb, nullptr, {}};
+  ImageInstance image{"tactora8", "/Library/MobileSubstrate/DynamicLibraries/tactora8.dylib", &sb};
   GestureState& gesture = imageState<GestureState>(sb, image);
   std::vector<std::string> calls;
 

@@ -15,7 +15,7 @@ struct Device {
   testing_support::TempRoot root;
   host::World world{host::DeviceInfo{}, root.path()};
   host::Process& process = world.addProcess("SpringBoard", "com.apple.springboard");
-  host::ImageInstance image{"contract-test", "/contract-test.dylib", &process, nullptr, {}};
+  host::ImageInstance image{"contract-test", "/contract-test.dylib", &process};
   host::ContextScope running{&process, &image};
 };
 
