@@ -79,6 +79,8 @@ uint64_t logScheduled(Process& p, TimerKind kind, std::string by, std::string ta
 }
 
 uint64_t logScheduled(Process& p, TimerKind kind, Id target, Sel s, int64_t due_ns) {
+  // Describing the target is the dear part: done only for a log that keeps the record.
+  if (!p.world().timers().keeping()) return 0;
   return logScheduled(p, kind, ownerOf(target, s), target ? compactText(target->describe()) : "",
                       selName(s), "", due_ns);
 }
@@ -297,8 +299,10 @@ void dispatch_after(dispatch_time_t when, DispatchQueue* /*queue*/, dispatch_blo
   Process& p = currentProcess();
   const ImageInstance* image = currentContext().image;
   const uint64_t record =
-      logScheduled(p, TimerKind::Block, image ? image->name : "device", "",
-                   blockLabel(fromFunction), blockSite(fromFile, fromLine), int64_t(when));
+      !p.world().timers().keeping()
+          ? 0
+          : logScheduled(p, TimerKind::Block, image ? image->name : "device", "",
+                         blockLabel(fromFunction), blockSite(fromFile, fromLine), int64_t(when));
   p.world().schedule(p, int64_t(when), image, [&p, record, block = std::move(block)] {
     logFired(p.world(), record);
     block();

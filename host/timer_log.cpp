@@ -30,7 +30,8 @@ const char* endName(TimerEnd e) {
 }
 
 uint64_t TimerLog::scheduled(TimerRecord r) {
-  r.id = records_.size() + 1;
+  if (!keeping_) return 0;
+  r.id = ++lastId_;
   r.end = TimerEnd::Pending;
   r.end_ns = -1;
   r.scheduledSeq = ++seq_;
@@ -38,30 +39,47 @@ uint64_t TimerLog::scheduled(TimerRecord r) {
   return records_.back().id;
 }
 
-namespace {
-TimerRecord& byId(std::vector<TimerRecord>& v, uint64_t id) {
-  if (id == 0 || id > v.size()) throw std::logic_error("no timer record " + std::to_string(id));
-  return v[id - 1];
+const TimerRecord* TimerLog::find(uint64_t id) const {
+  // Ids only grow, so the records stay sorted by id whatever has been let go.
+  auto it = std::lower_bound(records_.begin(), records_.end(), id,
+                             [](const TimerRecord& r, uint64_t want) { return r.id < want; });
+  return it != records_.end() && it->id == id ? &*it : nullptr;
 }
-}  // namespace
+
+TimerRecord* TimerLog::findMutable(uint64_t id) {
+  if (id == 0) return nullptr;
+  if (id > lastId_) throw std::logic_error("no timer record " + std::to_string(id));
+  // A record let go has ended, and an ended timer neither fires nor is cancelled again.
+  return const_cast<TimerRecord*>(find(id));
+}
 
 void TimerLog::fired(uint64_t id, int64_t now_ns, size_t atRecord) {
-  TimerRecord& r = byId(records_, id);
-  r.end = TimerEnd::Fired;
-  r.end_ns = now_ns;
-  r.endAtRecord = atRecord;
-  r.endSeq = ++seq_;
+  TimerRecord* r = findMutable(id);
+  if (!r) return;
+  r->end = TimerEnd::Fired;
+  r->end_ns = now_ns;
+  r->endAtRecord = atRecord;
+  r->endSeq = ++seq_;
 }
 
 void TimerLog::cancelled(uint64_t id, int64_t now_ns, size_t atRecord, std::string by) {
-  TimerRecord& r = byId(records_, id);
+  TimerRecord* r = findMutable(id);
   // Only a timer still waiting can be cancelled; a second cancel changes nothing.
-  if (r.end != TimerEnd::Pending) return;
-  r.end = TimerEnd::Cancelled;
-  r.end_ns = now_ns;
-  r.endAtRecord = atRecord;
-  r.endSeq = ++seq_;
-  r.cancelledBy = std::move(by);
+  if (!r || r->end != TimerEnd::Pending) return;
+  r->end = TimerEnd::Cancelled;
+  r->end_ns = now_ns;
+  r->endAtRecord = atRecord;
+  r->endSeq = ++seq_;
+  r->cancelledBy = std::move(by);
+}
+
+void TimerLog::forgetEnded(const std::vector<uint64_t>& ids) {
+  if (ids.empty()) return;
+  std::vector<uint64_t> sorted = ids;
+  std::sort(sorted.begin(), sorted.end());
+  std::erase_if(records_, [&](const TimerRecord& r) {
+    return r.end != TimerEnd::Pending && std::binary_search(sorted.begin(), sorted.end(), r.id);
+  });
 }
 
 TraceRecord scheduledRecord(const TimerRecord& t) {

@@ -40,16 +40,33 @@ struct TimerRecord {
 const char* kindName(TimerKind k);  // "timer", "perform", "block"
 const char* endName(TimerEnd e);    // "pending", "fired", "cancelled"
 
+// The log keeps nothing until a reader asks it to keep the timers (a run whose output shows them):
+// most runs never read them, and a long run would otherwise hold every timer it ever scheduled.
 class TimerLog {
  public:
-  // Starts a record (scheduled_ns and scheduledAtRecord set by the caller); answers its id.
+  // From now on, records each timer scheduled; with `false`, keeps none again.
+  void keep(bool on) { keeping_ = on; }
+  bool keeping() const { return keeping_; }
+
+  // Starts a record (scheduled_ns and scheduledAtRecord set by the caller); answers its id, or 0
+  // when the log keeps nothing (the caller need build no record then: see keeping()).
   uint64_t scheduled(TimerRecord r);
+  // The end of the timer `id`; nothing for id 0 or a record already let go.
   void fired(uint64_t id, int64_t now_ns, size_t atRecord);
   void cancelled(uint64_t id, int64_t now_ns, size_t atRecord, std::string by);
+  // The records kept, in the order they were scheduled (ids ascending, not always contiguous).
   const std::vector<TimerRecord>& records() const { return records_; }
+  // The kept record of `id`, or null.
+  const TimerRecord* find(uint64_t id) const;
+  // Lets go of the ended records among `ids`, once a reader that streams them has written them.
+  void forgetEnded(const std::vector<uint64_t>& ids);
 
  private:
+  TimerRecord* findMutable(uint64_t id);
+
+  bool keeping_ = false;
   std::vector<TimerRecord> records_;
+  uint64_t lastId_ = 0;
   uint64_t seq_ = 0;
 };
 

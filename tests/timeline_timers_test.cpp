@@ -123,6 +123,7 @@ TEST(TimerLog, ABlockNamesWhereItWasScheduledWithoutTheBuildFolder) {
 
 TEST(TimerLog, ACancelAfterTheEndChangesNothing) {
   host::TimerLog log;
+  log.keep(true);
   host::TimerRecord r;
   r.scheduled_ns = 5;
   r.delay_ns = 10;
@@ -200,6 +201,7 @@ namespace {
 // to: here the second timer is scheduled before the first is cancelled.
 TEST(TimerTrace, RecordsAtOnePlaceKeepTheOrderTheyHappenedIn) {
   host::TimerLog log;
+  log.keep(true);
   host::TimerRecord first;
   first.selector = "first";
   first.scheduled_ns = 0;

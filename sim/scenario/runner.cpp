@@ -202,11 +202,16 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     for (const auto& image : package.images) device.registerImage(image);
     host::Trace& trace = device.world().trace();
     keepFor(trace, s, options.keep);
+    // The timer log keeps records only for a run that hands them on: with the whole trace, or
+    // among the output's records (which lets each go once written, when nothing else reads it).
+    const bool keepTimers = options.keep == RunOptions::Keep::All;
+    const bool outputTimers = options.output && options.outputTimers;
+    host::TimerLog& timers = device.world().timers();
+    timers.keep(keepTimers || outputTimers);
     std::optional<TraceStream> stream;
     if (options.output)
-      stream.emplace(options.outputTimers ? &device.world().timers() : nullptr, options.output);
+      stream.emplace(outputTimers ? &timers : nullptr, options.output, !keepTimers);
     OutputGuard output(trace, stream ? &*stream : nullptr);
-    const bool keepTimers = options.keep == RunOptions::Keep::All;
     Runner runner(device, result, failures);
     try {
       device.boot();
@@ -222,12 +227,12 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
       // What happened up to the fault is kept: it shows how far the run got.
       output.finish();
       result.trace = trace.records();
-      if (keepTimers) result.timers = device.world().timers().records();
+      if (keepTimers) result.timers = timers.records();
       throw;
     }
     output.finish();
     result.trace = trace.records();
-    if (keepTimers) result.timers = device.world().timers().records();
+    if (keepTimers) result.timers = timers.records();
   } catch (const std::exception& e) {
     result.error = where(s, line) + e.what();
     result.exitStatus = 2;

@@ -12,27 +12,38 @@ void TraceStream::record(const host::TraceRecord& r) {
 
 void TraceStream::timersSoFar() {
   if (!timers_) return;
-  const std::vector<host::TimerRecord>& all = timers_->records();
   // A timer's moments are numbered in the order they happened, and the trace only grows: what
   // happened since the last trace record, in that order, is what the merge puts before the next.
   std::vector<std::pair<uint64_t, host::TraceRecord>> happened;
   std::erase_if(pending_, [&](uint64_t id) {
-    const host::TimerRecord& t = all[id - 1];
-    if (t.end == host::TimerEnd::Pending) return false;
-    happened.emplace_back(t.endSeq, host::endRecord(t));
+    const host::TimerRecord* t = timers_->find(id);
+    if (!t) return true;
+    if (t->end == host::TimerEnd::Pending) return false;
+    happened.emplace_back(t->endSeq, host::endRecord(*t));
+    written_.push_back(id);
     return true;
   });
-  for (; scheduledSeen_ < all.size(); ++scheduledSeen_) {
-    const host::TimerRecord& t = all[scheduledSeen_];
+  const std::vector<host::TimerRecord>& all = timers_->records();
+  // Ids only grow: the records not yet passed on are the last ones.
+  auto next =
+      std::upper_bound(all.begin(), all.end(), scheduledSeen_,
+                       [](uint64_t seen, const host::TimerRecord& t) { return seen < t.id; });
+  for (; next != all.end(); ++next) {
+    const host::TimerRecord& t = *next;
+    scheduledSeen_ = t.id;
     happened.emplace_back(t.scheduledSeq, host::scheduledRecord(t));
-    if (t.end == host::TimerEnd::Pending)
+    if (t.end == host::TimerEnd::Pending) {
       pending_.push_back(t.id);
-    else
+    } else {
       happened.emplace_back(t.endSeq, host::endRecord(t));
+      written_.push_back(t.id);
+    }
   }
   std::sort(happened.begin(), happened.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [seq, r] : happened) output_(r);
+  if (forgetWritten_) timers_->forgetEnded(written_);
+  written_.clear();
 }
 
 }  // namespace sim::scenario

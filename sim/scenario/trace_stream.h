@@ -15,9 +15,10 @@ class TraceStream : public host::TraceSink {
  public:
   using Output = std::function<void(const host::TraceRecord&)>;
 
-  // Without `timers`, only the trace's own records are passed on.
-  TraceStream(const host::TimerLog* timers, Output output)
-      : timers_(timers), output_(std::move(output)) {}
+  // Without `timers`, only the trace's own records are passed on. With `forgetWritten`, a timer's
+  // record leaves the log once both its records are written: nothing else will read it.
+  TraceStream(host::TimerLog* timers, Output output, bool forgetWritten = false)
+      : timers_(timers), output_(std::move(output)), forgetWritten_(forgetWritten) {}
 
   void record(const host::TraceRecord& r) override;
   // Passes on what the timers did after the last trace record; call it once the run is over.
@@ -27,10 +28,12 @@ class TraceStream : public host::TraceSink {
   // The timers' records since the last call, in the order they happened.
   void timersSoFar();
 
-  const host::TimerLog* timers_;
+  host::TimerLog* timers_;
   Output output_;
-  size_t scheduledSeen_ = 0;       // timers whose scheduling was passed on
+  bool forgetWritten_;
+  uint64_t scheduledSeen_ = 0;     // the last timer whose scheduling was passed on
   std::vector<uint64_t> pending_;  // ids passed on as scheduled and not yet as ended
+  std::vector<uint64_t> written_;  // ids passed on as ended, for the log to let go
 };
 
 }  // namespace sim::scenario
