@@ -5,7 +5,7 @@ namespace tactora::TACTORA_NS {
 namespace {
 bool answersNumbers(id value) {
   if (!value) return false;
-  const SEL isKind = sel("isKindOfClass:");
+  const SEL isKind = "isKindOfClass:"_sel;
   return ios::msgSend<bool(Class)>(value, isKind, ios::objc_getClass("NSNumber")) ||
          ios::msgSend<bool(Class)>(value, isKind, ios::objc_getClass("NSString"));
 }
@@ -17,29 +17,29 @@ Class cachedClass(Class& slot, const char* name) {
 }
 
 id newObject(Class cls) {
-  return ios::msgSend<id()>(ios::msgSend<id()>(cls, sel("alloc")), sel("init"));
+  return ios::msgSend<id()>(ios::msgSend<id()>(cls, "alloc"_sel), "init"_sel);
 }
 
 void setHeld(id& slot, id value) {
-  if (value) ios::msgSend<id()>(value, sel("retain"));
-  if (slot) ios::msgSend<void()>(slot, sel("release"));
+  if (value) ios::msgSend<id()>(value, "retain"_sel);
+  if (slot) ios::msgSend<void()>(slot, "release"_sel);
   slot = value;
 }
 
 bool isTimer(id object) {
-  return ios::msgSend<bool(Class)>(object, sel("isKindOfClass:"), ios::objc_getClass("NSTimer"));
+  return ios::msgSend<bool(Class)>(object, "isKindOfClass:"_sel, ios::objc_getClass("NSTimer"));
 }
 
 bool boolOf(id value) {
-  return answersNumbers(value) && ios::msgSend<bool()>(value, sel("boolValue"));
+  return answersNumbers(value) && ios::msgSend<bool()>(value, "boolValue"_sel);
 }
 
 int intOf(id value) {
-  return answersNumbers(value) ? ios::msgSend<int()>(value, sel("intValue")) : 0;
+  return answersNumbers(value) ? ios::msgSend<int()>(value, "intValue"_sel) : 0;
 }
 
 float floatOf(id value) {
-  return answersNumbers(value) ? ios::msgSend<float()>(value, sel("floatValue")) : 0.0f;
+  return answersNumbers(value) ? ios::msgSend<float()>(value, "floatValue"_sel) : 0.0f;
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -5,6 +5,8 @@
 
 #include <ios/objc.h>
 
+#include <cstddef>
+
 #include "springboard/variant.h"
 
 namespace tactora::TACTORA_NS {
@@ -14,7 +16,26 @@ using ios::id;
 using ios::nil;
 using ios::SEL;
 
+// The selector of a name known only at run time.
 inline SEL sel(const char* name) { return ios::sel_registerName(name); }
+
+// A selector's name as a template argument: templates on it are told apart by the whole text.
+template <size_t N>
+struct SelectorName {
+  char text[N];
+  constexpr SelectorName(const char (&name)[N]) {  // NOLINT: converts from a literal
+    for (size_t i = 0; i < N; ++i) text[i] = name[i];
+  }
+};
+
+// "name"_sel: the selector of a literal name, registered once for each name. Registering hashes
+// the whole name, which at every touch would cost the plug-in more than its messages do; a
+// selector lives as long as the program, so the first answer stays right.
+template <SelectorName name>
+SEL operator""_sel() {
+  static const SEL cached = ios::sel_registerName(name.text);
+  return cached;
+}
 
 // A class by name, remembered in `slot` once found; a class not found is looked up again.
 Class cachedClass(Class& slot, const char* name);

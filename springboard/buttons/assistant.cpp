@@ -6,14 +6,14 @@ namespace tactora::TACTORA_NS {
 
 void toggleAssistant() {
   Class assistant = hostClass(&HostClasses::assistantController, "SBAssistantController");
-  if (!ios::msgSend<bool()>(assistant, sel("supportedAndEnabled"))) return;
-  id controller = ios::msgSend<id()>(assistant, sel("sharedInstanceIfExists"));
+  if (!ios::msgSend<bool()>(assistant, "supportedAndEnabled"_sel)) return;
+  id controller = ios::msgSend<id()>(assistant, "sharedInstanceIfExists"_sel);
   // Visibility is asked of the class; the command goes to the existing controller, if any.
-  if (ios::msgSend<bool()>(assistant, sel("isAssistantVisible"))) {
-    ios::msgSend<void(long)>(controller, sel("dismissAssistantViewIfNecessary:"), 0);
+  if (ios::msgSend<bool()>(assistant, "isAssistantVisible"_sel)) {
+    ios::msgSend<void(long)>(controller, "dismissAssistantViewIfNecessary:"_sel, 0);
   } else {
     ios::msgSend<bool(long, long, void*)>(
-        controller, sel("activatePluginForEvent:eventSource:context:"), 0, 0, nullptr);
+        controller, "activatePluginForEvent:eventSource:context:"_sel, 0, 0, nullptr);
   }
 }
 

@@ -15,20 +15,20 @@ constexpr uint32_t kConsumerPage = 0x0C;
 constexpr uint32_t kMenuUsage = 0x40;
 constexpr double kPhysicalPressVeto_s = 0.7;
 
-void deliver(id app, const char* selector, bool down) {
+void deliver(id app, SEL selector, bool down) {
   id event = ios::IOHIDEventCreateKeyboardEvent(ios::kCFAllocatorDefault, ios::mach_absolute_time(),
                                                 kConsumerPage, kMenuUsage, down, 0);
-  ios::msgSend<void(id)>(app, sel(selector), event);
+  ios::msgSend<void(id)>(app, selector, event);
   ios::CFRelease(event);
 }
 }  // namespace
 
 void pressHomeButton() {
   id app = ios::msgSend<id()>(hostClass(&HostClasses::uiApplication, "UIApplication"),
-                              sel("sharedApplication"));
+                              "sharedApplication"_sel);
   buttonState().syntheticHomePress = true;
-  deliver(app, "_menuButtonDown:", true);
-  deliver(app, "_menuButtonUp:", false);
+  deliver(app, "_menuButtonDown:"_sel, true);
+  deliver(app, "_menuButtonUp:"_sel, false);
 }
 
 void menuButtonDown(id self, SEL cmd, id event) {
@@ -46,8 +46,8 @@ void menuButtonUp(id self, SEL cmd, id event) {
   const bool synthetic = buttonState().syntheticHomePress;
   slots<ButtonSlots>().menuButtonUp(self, cmd, event);
   if (!synthetic)
-    ios::msgSend<void(SEL, id, double)>(self, sel("performSelector:withObject:afterDelay:"),
-                                        sel("clearBoolean"), nil, kPhysicalPressVeto_s);
+    ios::msgSend<void(SEL, id, double)>(self, "performSelector:withObject:afterDelay:"_sel,
+                                        "clearBoolean"_sel, nil, kPhysicalPressVeto_s);
 }
 
 bool isMenuDoubleTapAllowed(id self, SEL cmd) {

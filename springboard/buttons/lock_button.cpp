@@ -35,7 +35,7 @@ void pressLockButton() {
   uint8_t record[ios::kGSEventRecordSize] = {};
   setRecord(record, kLockButtonDown);
   id app = ios::msgSend<id()>(hostClass(&HostClasses::uiApplication, "UIApplication"),
-                              sel("sharedApplication"));
+                              "sharedApplication"_sel);
   id down = ios::GSEventCreateWithEventRecord(record);
   deliverLockButtonEvent(app, down, true);
   ios::CFRelease(down);
@@ -43,7 +43,7 @@ void pressLockButton() {
   id up = ios::GSEventCreateWithEventRecord(record);
   deliverLockButtonEvent(app, up, false);
   ios::CFRelease(up);
-  ios::msgSend<void()>(app, sel("clearMenuButtonTimer"));
+  ios::msgSend<void()>(app, "clearMenuButtonTimer"_sel);
   if (lockPressClearsTouchLater()) {
     // The touch in progress ends a while later, whatever became of its lift. Each press has its
     // own clean-up: nothing cancels an earlier one, so a second press soon after the first does

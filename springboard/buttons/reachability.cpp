@@ -16,7 +16,7 @@ id reachabilityManagerSharedInstance(id self, SEL cmd) {
   id manager = slots<ButtonSlots>().reachabilitySharedInstance(self, cmd);
   // On every fetch, whatever the settings: nothing else turns reachability back on once
   // SpringBoard has turned it off.
-  ios::msgSend<void(bool)>(manager, sel("setReachabilityEnabled:"), true);
+  ios::msgSend<void(bool)>(manager, "setReachabilityEnabled:"_sel, true);
   return manager;
 }
 

@@ -21,8 +21,8 @@ void saveScreenshot(id self, SEL cmd, bool flash) {
   // Without Activator the screenshot object is asked for its own clearBoolean a little later.
   // That method is empty, so no gesture or button state changes when it runs.
   if (!activatorPresent())
-    ios::msgSend<void(SEL, id, double)>(self, sel("performSelector:withObject:afterDelay:"),
-                                        sel("clearBoolean"), nil, kClearDelay_s);
+    ios::msgSend<void(SEL, id, double)>(self, "performSelector:withObject:afterDelay:"_sel,
+                                        "clearBoolean"_sel, nil, kClearDelay_s);
 }
 
 void screenShotterClearBoolean(id, SEL) {}

@@ -20,7 +20,7 @@ std::optional<int32_t> actionCode(const char* key) {
 
 id reachabilityManager() {
   return ios::msgSend<id()>(hostClass(&HostClasses::reachabilityManager, "SBReachabilityManager"),
-                            sel("sharedInstance"));
+                            "sharedInstance"_sel);
 }
 
 }  // namespace
@@ -85,8 +85,8 @@ void runAction(Action action) {
       return;
     case Action::AppSwitcher: {
       id app = ios::msgSend<id()>(hostClass(&HostClasses::uiApplication, "UIApplication"),
-                                  sel("sharedApplication"));
-      ios::msgSend<void()>(app, sel("handleMenuDoubleTap"));
+                                  "sharedApplication"_sel);
+      ios::msgSend<void()>(app, "handleMenuDoubleTap"_sel);
       return;
     }
     case Action::Sleep:
@@ -96,12 +96,12 @@ void runAction(Action action) {
       toggleAssistant();
       return;
     case Action::Reachability:
-      ios::msgSend<void()>(reachabilityManager(), sel("_handleReachabilityActivated"));
+      ios::msgSend<void()>(reachabilityManager(), "_handleReachabilityActivated"_sel);
       return;
     case Action::Screenshot: {
       id shotter = ios::msgSend<id()>(hostClass(&HostClasses::screenShotter, "SBScreenShotter"),
-                                      sel("sharedInstance"));
-      ios::msgSend<void(bool)>(shotter, sel("saveScreenshot:"), true);
+                                      "sharedInstance"_sel);
+      ios::msgSend<void(bool)>(shotter, "saveScreenshot:"_sel, true);
       return;
     }
   }
@@ -128,9 +128,9 @@ void tapTimerFired(id, SEL, id) {
       performSingleTapAction();
     } else {
       id manager = reachabilityManager();
-      if (ios::msgSend<bool()>(manager, sel("reachabilityModeActive"))) {
+      if (ios::msgSend<bool()>(manager, "reachabilityModeActive"_sel)) {
         // A single tap while reachability is active takes the screen out of it instead.
-        ios::msgSend<void()>(manager, sel("_handleReachabilityActivated"));
+        ios::msgSend<void()>(manager, "_handleReachabilityActivated"_sel);
       } else {
         performSingleTapAction();
       }

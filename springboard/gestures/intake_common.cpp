@@ -18,13 +18,13 @@ void intakeOffPath(id self, SEL cmd, id monitor, int64_t code) {
 void dispatchTouch(id self, int64_t code) {
   switch (code) {
     case 0:
-      ios::msgSend<void()>(self, sel("handleTouchUp"));
+      ios::msgSend<void()>(self, "handleTouchUp"_sel);
       return;
     case 1:
-      ios::msgSend<void()>(self, sel("handleTouchDown"));
+      ios::msgSend<void()>(self, "handleTouchDown"_sel);
       return;
     case 2:
-      ios::msgSend<void()>(self, sel("handleTouchHeld"));
+      ios::msgSend<void()>(self, "handleTouchHeld"_sel);
       return;
     default:
       return;

@@ -10,23 +10,23 @@ namespace tactora::TACTORA_NS {
 
 bool uiLocked() {
   id manager = ios::msgSend<id()>(hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"),
-                                  sel("sharedInstance"));
-  return ios::msgSend<bool()>(manager, sel("isUILocked"));
+                                  "sharedInstance"_sel);
+  return ios::msgSend<bool()>(manager, "isUILocked"_sel);
 }
 
-id scheduleTimer(double interval_s, id target, const char* selector) {
+id scheduleTimer(double interval_s, id target, SEL selector) {
   return ios::msgSend<id(double, id, SEL, id, bool)>(
       hostClass(&HostClasses::timer, "NSTimer"),
-      sel("scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:"), interval_s, target,
-      sel(selector), nil, false);
+      "scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:"_sel, interval_s, target,
+      selector, nil, false);
 }
 
 void sendClearTimer(id trigger, id timer) {
-  ios::msgSend<void(id)>(trigger, sel("clearTimer:"), timer);
+  ios::msgSend<void(id)>(trigger, "clearTimer:"_sel, timer);
 }
 
 void clearTimer(id, SEL, id timer) {
-  if (timer) ios::msgSend<void()>(timer, sel("invalidate"));
+  if (timer) ios::msgSend<void()>(timer, "invalidate"_sel);
 }
 
 void handleTouchDown(id self, SEL) {
@@ -38,7 +38,7 @@ void handleTouchDown(id self, SEL) {
     return;
   }
   sendClearTimer(self, g.tapTimer());
-  if (!g.lockedAtTouch) g.holdHoldTimer(scheduleTimer(kHoldDelay_s, self, "holdTimerFired:"));
+  if (!g.lockedAtTouch) g.holdHoldTimer(scheduleTimer(kHoldDelay_s, self, "holdTimerFired:"_sel));
   if (!g.touchActive && !runtimeSettings().vibrationDisabled && !g.lockedAtTouch &&
       !controlCenterGesture)
     playVibration();
@@ -62,9 +62,9 @@ void handleTouchUp(id self, SEL) {
     g.countTap();
     if (g.tapCount() == 2) {
       // The double tap is dispatched at the second lift, without waiting for the window.
-      ios::msgSend<void(id)>(self, sel("tapTimerFired:"), nil);
+      ios::msgSend<void(id)>(self, "tapTimerFired:"_sel, nil);
     } else {
-      g.holdTapTimer(scheduleTimer(runtimeSettings().tapWindow_s, self, "tapTimerFired:"));
+      g.holdTapTimer(scheduleTimer(runtimeSettings().tapWindow_s, self, "tapTimerFired:"_sel));
     }
   }
   g.lockedAtTouch = false;

@@ -18,7 +18,7 @@ void clearTimer(id self, SEL cmd, id timer);
 bool uiLocked();
 // A one-shot timer on the main run loop calling `selector` on `target` with the timer. The
 // caller holds it if it keeps it.
-id scheduleTimer(double interval_s, id target, const char* selector);
+id scheduleTimer(double interval_s, id target, SEL selector);
 // Sends clearTimer: to the trigger object, as the engine's methods do.
 void sendClearTimer(id trigger, id timer);
 

@@ -17,21 +17,21 @@ namespace {
 constexpr ios::SystemSoundID kVibrateSystemSound = 0xFFF;
 
 id number(float f) {
-  return ios::msgSend<id(float)>(ios::objc_getClass("NSNumber"), sel("numberWithFloat:"), f);
+  return ios::msgSend<id(float)>(ios::objc_getClass("NSNumber"), "numberWithFloat:"_sel, f);
 }
 
 id vibePattern(float pulse) {
-  id on = ios::msgSend<id(bool)>(ios::objc_getClass("NSNumber"), sel("numberWithBool:"), true);
-  return ios::msgSend<id(id, ...)>(ios::objc_getClass("NSArray"), sel("arrayWithObjects:"), on,
+  id on = ios::msgSend<id(bool)>(ios::objc_getClass("NSNumber"), "numberWithBool:"_sel, true);
+  return ios::msgSend<id(id, ...)>(ios::objc_getClass("NSArray"), "arrayWithObjects:"_sel, on,
                                    number(pulse), nil);
 }
 
 void put(id dictionary, id value, id key) {
-  ios::msgSend<void(id, id)>(dictionary, sel("setObject:forKey:"), value, key);
+  ios::msgSend<void(id, id)>(dictionary, "setObject:forKey:"_sel, value, key);
 }
 
 id newPattern() {
-  return ios::msgSend<id()>(ios::objc_getClass("NSMutableDictionary"), sel("dictionary"));
+  return ios::msgSend<id()>(ios::objc_getClass("NSMutableDictionary"), "dictionary"_sel);
 }
 
 bool directWay() {
@@ -42,12 +42,12 @@ bool directWay() {
 
 float pulseValue(float base) {
   const float half = base * 0.5f;
-  id device = ios::msgSend<id()>(hostClass(&HostClasses::device, "UIDevice"), sel("currentDevice"));
-  if (ios::msgSend<bool(SEL)>(device, sel("respondsToSelector:"), sel("userInterfaceIdiom")) &&
-      ios::msgSend<long()>(device, sel("userInterfaceIdiom")) != 0)
+  id device = ios::msgSend<id()>(hostClass(&HostClasses::device, "UIDevice"), "currentDevice"_sel);
+  if (ios::msgSend<bool(SEL)>(device, "respondsToSelector:"_sel, "userInterfaceIdiom"_sel) &&
+      ios::msgSend<long()>(device, "userInterfaceIdiom"_sel) != 0)
     return half;
-  id screen = ios::msgSend<id()>(hostClass(&HostClasses::screen, "UIScreen"), sel("mainScreen"));
-  const ios::CGRect bounds = ios::msgSend<ios::CGRect()>(screen, sel("bounds"));
+  id screen = ios::msgSend<id()>(hostClass(&HostClasses::screen, "UIScreen"), "mainScreen"_sel);
+  const ios::CGRect bounds = ios::msgSend<ios::CGRect()>(screen, "bounds"_sel);
   return std::max(bounds.size.width, bounds.size.height) == 568.0 ? base : half;
 }
 

@@ -19,9 +19,9 @@ void tactora8Constructor() {
   using namespace ios8;
   // Outside SpringBoard the plug-in installs nothing, loads nothing and reads no settings.
   if (!hostClass(&HostClasses::springBoard, "SpringBoard")) return;
-  id device = ios::msgSend<id()>(ios::objc_getClass("UIDevice"), sel("currentDevice"));
+  id device = ios::msgSend<id()>(ios::objc_getClass("UIDevice"), "currentDevice"_sel);
   const float version =
-      ios::msgSend<float()>(ios::msgSend<id()>(device, sel("systemVersion")), sel("floatValue"));
+      ios::msgSend<float()>(ios::msgSend<id()>(device, "systemVersion"_sel), "floatValue"_sel);
   if (version >= 9.0f) {
     ios::dlopen(kTactora9Path, ios::RTLD_NOW);
     return;

@@ -24,7 +24,7 @@ void handleBiometricEvent(id self, SEL cmd, id monitor, int64_t code) {
     g.lockedAtTouch = uiLocked();
   }
   if (passcodeFreeUnlockApplies()) {
-    ios::msgSend<void(int64_t)>(self, sel("handleNoPasscodeUnlock:"), code);
+    ios::msgSend<void(int64_t)>(self, "handleNoPasscodeUnlock:"_sel, code);
     // The touch that woke the phone ends at its lift. This lift never reaches handleTouchUp,
     // which would end it otherwise; left set, the flag would drop the first tap after unlocking
     // and every screenshot until then.

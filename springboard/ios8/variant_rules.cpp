@@ -25,7 +25,7 @@ bool touchActiveAtTouchDown(bool, bool controlCenterGesture, bool wasActive) {
 }
 
 void deliverLockButtonEvent(id app, id event, bool down) {
-  ios::msgSend<void(id)>(app, sel(down ? "lockButtonDown:" : "lockButtonUp:"), event);
+  ios::msgSend<void(id)>(app, down ? "lockButtonDown:"_sel : "lockButtonUp:"_sel, event);
 }
 
 bool lockPressClearsTouchLater() { return false; }
@@ -36,7 +36,7 @@ void armQuickWake(id monitor) {
   QuickUnlockState& q = quickUnlockState();
   if (!q.quickUnlockController) q.quickUnlockController = makeQuickUnlockController();
   if (q.quickUnlockController)
-    ios::msgSend<void(id)>(monitor, sel("addObserver:"), q.quickUnlockController);
+    ios::msgSend<void(id)>(monitor, "addObserver:"_sel, q.quickUnlockController);
 }
 
 bool touchUsedUpOnDarkScreen() { return false; }
@@ -45,7 +45,7 @@ void screenLitForUser(id monitor) {
   // The controller stays made; the next re-arm registers it again.
   QuickUnlockState& q = quickUnlockState();
   if (quickGate() && q.quickUnlockController)
-    ios::msgSend<void(id)>(monitor, sel("removeObserver:"), q.quickUnlockController);
+    ios::msgSend<void(id)>(monitor, "removeObserver:"_sel, q.quickUnlockController);
 }
 
 void screenWillLight() {}

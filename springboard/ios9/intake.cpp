@@ -12,7 +12,7 @@ namespace tactora::TACTORA_NS {
 
 namespace {
 bool tryNoPasscodeUnlock(id self, int64_t code) {
-  return ios::msgSend<bool(int64_t)>(self, sel("tryNoPasscodeUnlock:"), code);
+  return ios::msgSend<bool(int64_t)>(self, "tryNoPasscodeUnlock:"_sel, code);
 }
 }  // namespace
 

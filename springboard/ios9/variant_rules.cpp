@@ -28,7 +28,8 @@ bool touchActiveAtTouchDown(bool lockedAtTouch, bool controlCenterGesture, bool 
 
 void deliverLockButtonEvent(id app, id event, bool down) {
   ios::msgSend<void(id, long)>(
-      app, sel(down ? "_lockButtonDown:fromSource:" : "_lockButtonUp:fromSource:"), event, kSource);
+      app, down ? "_lockButtonDown:fromSource:"_sel : "_lockButtonUp:fromSource:"_sel, event,
+      kSource);
 }
 
 bool lockPressClearsTouchLater() { return true; }
@@ -39,13 +40,13 @@ void monitorMade() {}
 void armQuickWake(id) { quickUnlockState().quickWakeArmed = true; }
 
 bool touchUsedUpOnDarkScreen() {
-  if (runtimeSettings().quickUnlockOrWake || ios::msgSend<bool()>(userAgent(), sel("isScreenOn")))
+  if (runtimeSettings().quickUnlockOrWake || ios::msgSend<bool()>(userAgent(), "isScreenOn"_sel))
     return false;
   // A dark screen without quick unlock: the touch unlocks nothing and is used up.
   gestureState().useUpTouch();
   id m = sharedMonitor();
-  ios::msgSend<void()>(m, sel("_stopFingerDetection"));
-  ios::msgSend<void()>(m, sel("_startFingerDetection"));
+  ios::msgSend<void()>(m, "_stopFingerDetection"_sel);
+  ios::msgSend<void()>(m, "_startFingerDetection"_sel);
   return true;
 }
 
@@ -54,7 +55,7 @@ void screenLitForUser(id) {}
 void screenWillLight() { quickUnlockState().quickWakeArmed = false; }
 
 // Goes through the replaced method: detection stays on while a finger rests.
-void quickWindowExpired(id monitor) { ios::msgSend<void()>(monitor, sel("_stopFingerDetection")); }
+void quickWindowExpired(id monitor) { ios::msgSend<void()>(monitor, "_stopFingerDetection"_sel); }
 
 // The iOS 9 SpringBoard does not drive the vibrator: the media server plug-in plays it.
 void playDirectVibration() {

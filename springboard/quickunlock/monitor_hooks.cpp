@@ -22,7 +22,7 @@ namespace {
 Class triggerClass() { return hostClass(&HostClasses::trigger, triggerClassName()); }
 
 bool isTrigger(id object) {
-  return ios::msgSend<bool(Class)>(object, sel("isKindOfClass:"), triggerClass());
+  return ios::msgSend<bool(Class)>(object, "isKindOfClass:"_sel, triggerClass());
 }
 
 // The monitor's registered observers, in order. A monitor without `_observers` reads as having
@@ -30,25 +30,25 @@ bool isTrigger(id object) {
 std::vector<id> observersOf(id monitor) {
   ios::Ivar ivar = ios::class_getInstanceVariable(ios::object_getClass(monitor), "_observers");
   id table = ivar ? ios::ivarRef<id>(monitor, ivar) : nil;
-  id all = ios::msgSend<id()>(table, sel("allObjects"));
-  const auto count = ios::msgSend<unsigned long()>(all, sel("count"));
+  id all = ios::msgSend<id()>(table, "allObjects"_sel);
+  const auto count = ios::msgSend<unsigned long()>(all, "count"_sel);
   std::vector<id> observers;
   for (unsigned long i = 0; i < count; ++i)
-    observers.push_back(ios::msgSend<id(unsigned long)>(all, sel("objectAtIndex:"), i));
+    observers.push_back(ios::msgSend<id(unsigned long)>(all, "objectAtIndex:"_sel, i));
   return observers;
 }
 
 // [[SBUserAgent sharedUserAgent] deviceIsPasscodeLocked].
-bool passcodeLocked() { return ios::msgSend<bool()>(userAgent(), sel("deviceIsPasscodeLocked")); }
+bool passcodeLocked() { return ios::msgSend<bool()>(userAgent(), "deviceIsPasscodeLocked"_sel); }
 
 bool gatekeldInstalled() {
   id manager = ios::msgSend<id()>(hostClass(&HostClasses::fileManager, "NSFileManager"),
-                                  sel("defaultManager"));
-  return ios::msgSend<bool(id)>(manager, sel("fileExistsAtPath:"), ios::NSSTR(kGatekeldPath));
+                                  "defaultManager"_sel);
+  return ios::msgSend<bool(id)>(manager, "fileExistsAtPath:"_sel, ios::NSSTR(kGatekeldPath));
 }
 
 void startFingerDetection(id monitor) {
-  ios::msgSend<void()>(monitor, sel("_startFingerDetection"));
+  ios::msgSend<void()>(monitor, "_startFingerDetection"_sel);
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ bool quickGate() { return runtimeSettings().quickUnlockOrWake && featureOn(); }
 
 id sharedMonitor() {
   return ios::msgSend<id()>(hostClass(&HostClasses::monitor, "SBUIBiometricEventMonitor"),
-                            sel("sharedInstance"));
+                            "sharedInstance"_sel);
 }
 
 bool monitorScreenIsOff(id monitor) {
@@ -77,7 +77,7 @@ id monitorInit(id self, SEL cmd) {
   id trigger = newObject(triggerClass());
   if (!trigger) return monitor;
   quickUnlockState().fallbackTrigger = trigger;  // owned: made here
-  ios::msgSend<void(id)>(monitor, sel("addObserver:"), trigger);
+  ios::msgSend<void(id)>(monitor, "addObserver:"_sel, trigger);
   return monitor;
 }
 
@@ -85,7 +85,7 @@ void monitorAddObserver(id self, SEL cmd, id observer) {
   QuickUnlockState& q = quickUnlockState();
   if (q.fallbackTrigger && observer != q.fallbackTrigger && isTrigger(observer)) {
     // SpringBoard's own trigger takes over: two triggers would each see every touch.
-    ios::msgSend<void(id)>(self, sel("removeObserver:"), q.fallbackTrigger);
+    ios::msgSend<void(id)>(self, "removeObserver:"_sel, q.fallbackTrigger);
     setHeld(q.fallbackTrigger, nil);
   }
   slots<MonitorSlots>().monitorAddObserver(self, cmd, observer);
@@ -108,17 +108,17 @@ void stopMatching(id self, SEL cmd) {
 void setLockScreenTopmost(id self, SEL cmd, bool topmost) {
   slots<MonitorSlots>().setLockScreenTopmost(self, cmd, topmost);
   if (!topmost) return;
-  const bool matching = ios::msgSend<bool()>(self, sel("isMatchingEnabled"));
+  const bool matching = ios::msgSend<bool()>(self, "isMatchingEnabled"_sel);
   if (passcodeLocked())
-    ios::msgSend<void()>(self, sel("_startMatching"));
+    ios::msgSend<void()>(self, "_startMatching"_sel);
   else if (!matching)
     startFingerDetection(self);
 }
 
 void enableSensing(id self, SEL) {
   if (gestureState().touchActive) {
-    ios::msgSend<void(SEL, id, double)>(self, sel("performSelector:withObject:afterDelay:"),
-                                        sel("enableSensing"), nil, kRearmDelay_s);
+    ios::msgSend<void(SEL, id, double)>(self, "performSelector:withObject:afterDelay:"_sel,
+                                        "enableSensing"_sel, nil, kRearmDelay_s);
     return;
   }
   armQuickWake(self);

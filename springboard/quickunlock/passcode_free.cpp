@@ -10,12 +10,12 @@ namespace tactora::TACTORA_NS {
 
 id userAgent() {
   return ios::msgSend<id()>(hostClass(&HostClasses::userAgent, "SBUserAgent"),
-                            sel("sharedUserAgent"));
+                            "sharedUserAgent"_sel);
 }
 
 bool passcodeFreeUnlockApplies() {
   if (!uiLocked()) return false;
-  if (ios::msgSend<bool()>(userAgent(), sel("deviceIsPasscodeLocked"))) return false;
+  if (ios::msgSend<bool()>(userAgent(), "deviceIsPasscodeLocked"_sel)) return false;
   return currentSwitchOn("passcode_unlock");
 }
 
@@ -28,7 +28,7 @@ void handleNoPasscodeUnlock(id self, SEL, int64_t code) {
     // second one: the sensor always reports a lift in between, so two pending unlocks would
     // only ever mean a lost event.
     sendClearTimer(self, g.unlockTimer());
-    g.holdUnlockTimer(scheduleTimer(kUnlockDelay_s, self, "unlockDeviceFired:"));
+    g.holdUnlockTimer(scheduleTimer(kUnlockDelay_s, self, "unlockDeviceFired:"_sel));
   } else if (code == 0) {
     sendClearTimer(self, g.unlockTimer());
     g.cancelTouch();
@@ -38,13 +38,13 @@ void handleNoPasscodeUnlock(id self, SEL, int64_t code) {
 void unlockDeviceFired(id, SEL, id) {
   gestureState().useUpTouch();
   id manager = ios::msgSend<id()>(hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"),
-                                  sel("sharedInstance"));
-  ios::msgSend<bool(id)>(manager, sel("attemptUnlockWithPasscode:"), nil);
+                                  "sharedInstance"_sel);
+  ios::msgSend<bool(id)>(manager, "attemptUnlockWithPasscode:"_sel, nil);
 }
 
 bool tryNoPasscodeUnlock(id self, SEL, int64_t code) {
   if (!passcodeFreeUnlockApplies()) return false;
-  ios::msgSend<void(int64_t)>(self, sel("handleNoPasscodeUnlock:"), code);
+  ios::msgSend<void(int64_t)>(self, "handleNoPasscodeUnlock:"_sel, code);
   return true;
 }
 

@@ -18,7 +18,7 @@ Class controllerClass() {
   Class cls =
       ios::objc_allocateClassPair(ios::objc_getClass("NSObject"), kQuickUnlockControllerClass, 0);
   if (!cls) return nil;
-  ios::class_addMethod(cls, sel("biometricEventMonitor:handleBiometricEvent:"),
+  ios::class_addMethod(cls, "biometricEventMonitor:handleBiometricEvent:"_sel,
                        ios::imp(&quickUnlockControllerEvent), "v@:@q");
   ios::objc_registerClassPair(cls);
   kept = cls;

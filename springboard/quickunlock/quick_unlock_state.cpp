@@ -10,14 +10,14 @@ void QuickUnlockState::openWindow(id monitor, double length_s) {
   ios::IOPMAssertionCreateWithDescription(
       ios::CFSTR(kAssertionType), ios::CFSTR(kAssertionName), ios::CFSTR(kAssertionDetails),
       ios::CFSTR(kAssertionReason), nil, 0.0, nil, &powerAssertionID_);
-  id timer = scheduleTimer(length_s, monitor, "sleepQuickUnlockFired:");
+  id timer = scheduleTimer(length_s, monitor, "sleepQuickUnlockFired:"_sel);
   IOS_CHECK(!timer || isTimer(timer));
   setHeld(sleepTimer_, timer);
 }
 
 void QuickUnlockState::dropSleepTimer() {
   if (!sleepTimer_) return;
-  ios::msgSend<void()>(sleepTimer_, sel("invalidate"));
+  ios::msgSend<void()>(sleepTimer_, "invalidate"_sel);
   setHeld(sleepTimer_, nil);
 }
 

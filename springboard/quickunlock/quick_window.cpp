@@ -40,8 +40,8 @@ void noteScreenDidTurnOff(id self, SEL cmd) {
   if (!q.windowOpen()) openWindow(self);
   m.noteScreenDidTurnOff(self, cmd);
   // SpringBoard stops detection right after this; re-arm once it has.
-  ios::msgSend<void(SEL, id, double)>(self, sel("performSelector:withObject:afterDelay:"),
-                                      sel("enableSensing"), nil, kRearmDelay_s);
+  ios::msgSend<void(SEL, id, double)>(self, "performSelector:withObject:afterDelay:"_sel,
+                                      "enableSensing"_sel, nil, kRearmDelay_s);
 }
 
 // The screen lights up. Lit by someone, the window closes: the pending re-arm is cancelled, the
@@ -59,8 +59,8 @@ void noteScreenWillTurnOn(id self, SEL cmd) {
     return;
   }
   ios::msgSend<void(id, SEL, id)>(hostClass(&HostClasses::object, "NSObject"),
-                                  sel("cancelPreviousPerformRequestsWithTarget:selector:object:"),
-                                  self, sel("enableSensing"), nil);
+                                  "cancelPreviousPerformRequestsWithTarget:selector:object:"_sel,
+                                  self, "enableSensing"_sel, nil);
   q.releaseAssertion();
   screenLitForUser(self);
   m.noteScreenWillTurnOn(self, cmd);

@@ -83,7 +83,7 @@ void reloadSettings() {
 void resumeFeature() {
   runtimeSettings().runtimeDisabled = false;
   if (uiLocked()) return;
-  ios::msgSend<void()>(sharedMonitor(), sel("_startFingerDetection"));
+  ios::msgSend<void()>(sharedMonitor(), "_startFingerDetection"_sel);
 }
 
 void suspendFeature() { runtimeSettings().runtimeDisabled = true; }

@@ -8,14 +8,14 @@ namespace tactora::TACTORA_NS {
 
 id readSettingsFile() {
   return ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"),
-                              sel("dictionaryWithContentsOfFile:"), ios::NSSTR(kSettingsPath));
+                              "dictionaryWithContentsOfFile:"_sel, ios::NSSTR(kSettingsPath));
 }
 
 id settingIn(id dictionary, const char* key) {
   if (!dictionary) return nil;
-  id k = ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"), sel("stringWithUTF8String:"),
+  id k = ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"), "stringWithUTF8String:"_sel,
                                        key);
-  return ios::msgSend<id(id)>(dictionary, sel("objectForKey:"), k);
+  return ios::msgSend<id(id)>(dictionary, "objectForKey:"_sel, k);
 }
 
 id currentSetting(const char* key) {

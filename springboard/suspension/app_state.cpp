@@ -12,7 +12,7 @@ namespace tactora::TACTORA_NS {
 namespace {
 // The settings key that marks an app: "TC-" followed by its bundle identifier.
 std::string appKey(id bundleIdentifier) {
-  const char* text = ios::msgSend<const char*()>(bundleIdentifier, sel("UTF8String"));
+  const char* text = ios::msgSend<const char*()>(bundleIdentifier, "UTF8String"_sel);
   return std::string("TC-") + (text ? text : "");
 }
 }  // namespace
@@ -20,7 +20,7 @@ std::string appKey(id bundleIdentifier) {
 void setApplicationState(id self, SEL cmd, uint32_t state) {
   // With the master switch off the per-app switch does nothing at all.
   if (currentSwitchOn("tactora_enabled")) {
-    id bundleIdentifier = ios::msgSend<id()>(self, sel("bundleIdentifier"));
+    id bundleIdentifier = ios::msgSend<id()>(self, "bundleIdentifier"_sel);
     // Any app going to the background resumes the feature, marked or not, even while a marked
     // app is still in front. The switch is asked again: without a kept copy the pane may have
     // rewritten the file since.
