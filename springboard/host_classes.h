@@ -19,6 +19,9 @@ struct HostClasses {
   Class assistantController = nil;
   Class quillon = nil;
   Class timer = nil;
+  Class number = nil;
+  Class string = nil;
+  Class dictionary = nil;
   Class device = nil;
   Class screen = nil;
   Class fileManager = nil;

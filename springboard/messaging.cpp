@@ -1,13 +1,15 @@
 #include "springboard/messaging.h"
 
+#include "springboard/host_classes.h"
+
 namespace tactora::TACTORA_NS {
 
 namespace {
 bool answersNumbers(id value) {
   if (!value) return false;
   const SEL isKind = "isKindOfClass:"_sel;
-  return ios::msgSend<bool(Class)>(value, isKind, ios::objc_getClass("NSNumber")) ||
-         ios::msgSend<bool(Class)>(value, isKind, ios::objc_getClass("NSString"));
+  return ios::msgSend<bool(Class)>(value, isKind, hostClass(&HostClasses::number, "NSNumber")) ||
+         ios::msgSend<bool(Class)>(value, isKind, hostClass(&HostClasses::string, "NSString"));
 }
 }  // namespace
 
@@ -27,7 +29,8 @@ void setHeld(id& slot, id value) {
 }
 
 bool isTimer(id object) {
-  return ios::msgSend<bool(Class)>(object, "isKindOfClass:"_sel, ios::objc_getClass("NSTimer"));
+  return ios::msgSend<bool(Class)>(object, "isKindOfClass:"_sel,
+                                   hostClass(&HostClasses::timer, "NSTimer"));
 }
 
 bool boolOf(id value) {

@@ -12,7 +12,8 @@ namespace tactora::TACTORA_NS {
 
 namespace {
 
-std::optional<int32_t> actionCode(const char* key) {
+template <size_t N>
+std::optional<int32_t> actionCode(const char (&key)[N]) {
   id v = currentSetting(key);
   if (!v) return std::nullopt;
   return intOf(v);

@@ -11,7 +11,10 @@ namespace tactora::TACTORA_NS {
 
 namespace {
 
-bool presentAndTrue(id d, const char* key) { return boolOf(settingIn(d, key)); }
+template <size_t N>
+bool presentAndTrue(id d, const char (&key)[N]) {
+  return boolOf(settingIn(d, key));
+}
 
 void onEnable(ios::CFNotificationCenterRef, void*, ios::CFStringRef, const void*,
               ios::CFDictionaryRef) {

@@ -2,29 +2,33 @@
 
 #include <ios/foundation.h>
 
+#include "springboard/host_classes.h"
 #include "springboard/settings/settings_state.h"
 
 namespace tactora::TACTORA_NS {
 
 id readSettingsFile() {
-  return ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"),
+  return ios::msgSend<id(id)>(hostClass(&HostClasses::dictionary, "NSDictionary"),
                               "dictionaryWithContentsOfFile:"_sel, ios::NSSTR(kSettingsPath));
 }
 
-id settingIn(id dictionary, const char* key) {
-  if (!dictionary) return nil;
-  id k = ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"), "stringWithUTF8String:"_sel,
-                                       key);
-  return ios::msgSend<id(id)>(dictionary, "objectForKey:"_sel, k);
+id settingKey(const char* text) {
+  return ios::msgSend<id(const char*)>(hostClass(&HostClasses::string, "NSString"),
+                                       "stringWithUTF8String:"_sel, text);
 }
 
-id currentSetting(const char* key) {
+id settingIn(id dictionary, id key) {
+  if (!dictionary) return nil;
+  return ios::msgSend<id(id)>(dictionary, "objectForKey:"_sel, key);
+}
+
+id currentSetting(id key) {
   if (id kept = runtimeSettings().cachedSettings) return settingIn(kept, key);
   // No kept copy yet: read the file for this one look-up and keep nothing of it.
   return settingIn(readSettingsFile(), key);
 }
 
-bool currentSwitchOn(const char* key) {
+bool currentSwitchOn(id key) {
   id v = currentSetting(key);
   return !v || boolOf(v);
 }

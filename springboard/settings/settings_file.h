@@ -2,6 +2,10 @@
 // (the kept copy when present, otherwise the file read afresh for that one look-up).
 #pragma once
 
+#include <ios/foundation.h>
+
+#include <cstddef>
+
 #include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
@@ -13,14 +17,30 @@ inline constexpr char kSettingsPath[] =
 // absent, unreadable or not a dictionary.
 id readSettingsFile();
 // [dictionary objectForKey:key]; nil for a nil dictionary or a missing key.
-id settingIn(id dictionary, const char* key);
+id settingIn(id dictionary, id key);
 
 // One key through the kept copy or the file; nil when the key (or the file) is absent.
-id currentSetting(const char* key);
+id currentSetting(id key);
 
 // A boolean key read at use where a missing key counts as on ("tactora_enabled",
 // "passcode_unlock").
-bool currentSwitchOn(const char* key);
+bool currentSwitchOn(id key);
+
+// A key named by a literal is the process's constant string for it (@"key"), made once; a key
+// known only at run time is made with settingKey().
+id settingKey(const char* text);
+template <size_t N>
+id settingIn(id dictionary, const char (&key)[N]) {
+  return settingIn(dictionary, ios::NSSTR(key));
+}
+template <size_t N>
+id currentSetting(const char (&key)[N]) {
+  return currentSetting(ios::NSSTR(key));
+}
+template <size_t N>
+bool currentSwitchOn(const char (&key)[N]) {
+  return currentSwitchOn(ios::NSSTR(key));
+}
 
 // The enable test: the feature is on unless paused at run time or switched off in the settings.
 bool featureOn();

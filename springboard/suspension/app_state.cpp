@@ -26,7 +26,7 @@ void setApplicationState(id self, SEL cmd, uint32_t state) {
     // rewritten the file since.
     if (state == kAppStateBackground && currentSwitchOn("tactora_enabled"))
       ios::notify_post("tactora.enable");
-    id marked = currentSetting(appKey(bundleIdentifier).c_str());
+    id marked = currentSetting(settingKey(appKey(bundleIdentifier).c_str()));
     if (marked && state == kAppStateForeground && boolOf(marked))
       ios::notify_post("tactora.disable");
   }
