@@ -1,8 +1,7 @@
 #include "host/trace.h"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+#include <charconv>
 
 namespace host {
 
@@ -19,42 +18,111 @@ void Trace::removeSink(TraceSink& sink) {
   sinks_.erase(std::remove(sinks_.begin(), sinks_.end(), &sink), sinks_.end());
 }
 
-std::string formatSeconds(int64_t t_ns) {
+namespace {
+
+void appendUnsigned(std::string& out, uint64_t v) {
+  char digits[20];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, v);
+  out.append(digits, end);
+}
+
+// Seconds, as formatSeconds gives them, added to `out`: a trace renders one per record.
+void appendSeconds(std::string& out, int64_t t_ns) {
   const bool negative = t_ns < 0;
   const uint64_t mag = negative ? uint64_t(0) - uint64_t(t_ns) : uint64_t(t_ns);
-  std::string frac = fmt::format("{:09d}", mag % 1000000000ULL);
-  while (frac.size() > 1 && frac.back() == '0') frac.pop_back();
-  return fmt::format("{}{}.{}", negative ? "-" : "", mag / 1000000000ULL, frac);
+  if (negative) out += '-';
+  appendUnsigned(out, mag / 1000000000ULL);
+  out += '.';
+  // Nine digits of the fraction, then the trailing zeros dropped (one digit at least).
+  char frac[9];
+  uint64_t f = mag % 1000000000ULL;
+  for (int i = 8; i >= 0; --i, f /= 10) frac[i] = char('0' + f % 10);
+  size_t n = 9;
+  while (n > 1 && frac[n - 1] == '0') --n;
+  out.append(frac, n);
+}
+
+void appendCompact(std::string& out, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::string:
+      out += v.get_ref<const std::string&>();
+      return;
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [k, item] : v.items()) {
+        if (!first) out += ' ';
+        first = false;
+        out += k;
+        out += '=';
+        appendCompact(out, item);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ' ';
+        first = false;
+        appendCompact(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::number_unsigned:
+      appendUnsigned(out, v.get<uint64_t>());
+      return;
+    case Json::value_t::number_integer: {
+      const int64_t i = v.get<int64_t>();
+      if (i < 0) out += '-';
+      appendUnsigned(out, i < 0 ? uint64_t(0) - uint64_t(i) : uint64_t(i));
+      return;
+    }
+    case Json::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      return;
+    case Json::value_t::null:
+      out += "null";
+      return;
+    default:
+      // Reals (and anything rarer) as the JSON text gives them, so both forms agree.
+      out += v.dump();
+      return;
+  }
+}
+
+}  // namespace
+
+std::string formatSeconds(int64_t t_ns) {
+  std::string out;
+  appendSeconds(out, t_ns);
+  return out;
 }
 
 std::string compactText(const Json& v) {
-  if (v.is_string()) return v.get<std::string>();
-  if (v.is_object()) {
-    std::string out = "{";
-    bool first = true;
-    for (const auto& [k, item] : v.items()) {
-      if (!first) out += ' ';
-      first = false;
-      out += k + "=" + compactText(item);
-    }
-    return out + "}";
-  }
-  if (v.is_array()) {
-    std::string out = "[";
-    bool first = true;
-    for (const auto& item : v) {
-      if (!first) out += ' ';
-      first = false;
-      out += compactText(item);
-    }
-    return out + "]";
-  }
-  return v.dump();
+  std::string out;
+  appendCompact(out, v);
+  return out;
 }
 
 std::string toText(const TraceRecord& r) {
-  std::string out = fmt::format("{} {} {} {}", formatSeconds(r.t_ns), r.proc, r.by, r.op);
-  for (const auto& [k, v] : r.args.items()) out += " " + k + "=" + compactText(v);
+  std::string out;
+  out.reserve(64 + r.proc.size() + r.by.size() + r.op.size());
+  appendSeconds(out, r.t_ns);
+  out += ' ';
+  out += r.proc;
+  out += ' ';
+  out += r.by;
+  out += ' ';
+  out += r.op;
+  for (const auto& [k, v] : r.args.items()) {
+    out += ' ';
+    out += k;
+    out += '=';
+    appendCompact(out, v);
+  }
   return out;
 }
 
