@@ -59,15 +59,19 @@ const std::vector<std::string>& selectorArgNames(Sel sel) {
   return cache.emplace(selIndex(sel), std::move(names)).first->second;
 }
 
-void recordCall(Id self, Sel cmd, Json args, CallOrigin origin) {
+Json callRecordArgs(Id self, size_t argCount) {
   Json a = Json::object();
+  a.get_ref<Json::object_t&>().reserve(argCount + 3);  // self, the arguments, passedOn, caller
   a["self"] = self->describe();
-  for (auto& [k, v] : args.items()) a[k] = std::move(v);
+  return a;
+}
+
+void recordCall(Sel cmd, Json args, CallOrigin origin) {
   if (origin.passedOn) {
-    a["passedOn"] = true;
-    a["caller"] = origin.caller ? origin.caller->name : std::string("device");
+    args["passedOn"] = true;
+    args["caller"] = origin.caller ? origin.caller->name : std::string("device");
   }
-  currentProcess().world().recordOp(selName(cmd), std::move(a));
+  currentProcess().world().recordOp(selName(cmd), std::move(args));
 }
 
 }  // namespace host

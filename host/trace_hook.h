@@ -61,17 +61,21 @@ struct CallOrigin {
   const ImageInstance* caller = nullptr;
 };
 
-// Records "passedOn": true and "caller": "device" or the calling image's name for a passed-on
-// call; nothing more for the plug-in's direct call.
-void recordCall(Id self, Sel cmd, Json args, CallOrigin origin);
+// The start of a call's record: "self", the receiver's description, first.
+Json callRecordArgs(Id self, size_t argCount);
+// Records the call with `args` (self and the arguments), then "passedOn": true and "caller":
+// "device" or the calling image's name for a passed-on call; nothing more for the plug-in's
+// direct call.
+void recordCall(Sel cmd, Json args, CallOrigin origin);
 
 template <class... A>
 void recordPluginCall(CallOrigin origin, Id self, Sel cmd, const A&... args) {
-  Json j = Json::object();
+  // Built in place, in its final order: a record is made at every traced call.
+  Json a = callRecordArgs(self, sizeof...(A));
   const auto& names = selectorArgNames(cmd);
   size_t i = 0;
-  ((j[i < names.size() ? names[i] : "arg" + std::to_string(i)] = traceArg(args), ++i), ...);
-  recordCall(self, cmd, std::move(j), origin);
+  ((a[i < names.size() ? names[i] : "arg" + std::to_string(i)] = traceArg(args), ++i), ...);
+  recordCall(cmd, std::move(a), origin);
 }
 
 template <class... A>
