@@ -30,11 +30,16 @@ static CFAllocator defaultAllocator;
 CFAllocator* const kCFAllocatorDefault = &defaultAllocator;
 
 Json HIDEvent::describe() const {
-  return Json{{"usagePage", usagePage},
-              {"usage", usage},
-              {"down", down ? 1 : 0},
-              {"options", options},
-              {"timestamp", timestamp}};
+  // Key by key: every home press the plug-in sends is traced with this, and a braced list of
+  // pairs builds each value twice.
+  Json j = Json::object();
+  j.get_ref<Json::object_t&>().reserve(5);
+  j["usagePage"] = usagePage;
+  j["usage"] = usage;
+  j["down"] = down ? 1 : 0;
+  j["options"] = options;
+  j["timestamp"] = timestamp;
+  return j;
 }
 
 Id IOHIDEventCreateKeyboardEvent(CFAllocator*, uint64_t timestamp, uint32_t usagePage,

@@ -88,7 +88,7 @@ TraceRecord scheduledRecord(const TimerRecord& t) {
   a["kind"] = kindName(t.kind);
   if (!t.target.empty()) a["target"] = t.target;
   a["selector"] = t.selector;
-  a["delay"] = Json::parse(formatSeconds(t.delay_ns));
+  a["delay"] = secondsJson(t.delay_ns);
   if (!t.site.empty()) a["site"] = t.site;
   return TraceRecord{t.scheduled_ns, t.proc, t.by, "timer.scheduled", std::move(a)};
 }

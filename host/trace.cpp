@@ -126,14 +126,29 @@ std::string toText(const TraceRecord& r) {
   return out;
 }
 
+Json secondsJson(int64_t t_ns) {
+  // Below 2^53 both counts are exact doubles and the quotient is rounded once, to the double
+  // nearest the decimal formatSeconds writes: what reading that text gives, without the parse.
+  constexpr int64_t kExact = int64_t(1) << 53;
+  if (t_ns > -kExact && t_ns < kExact) return Json(double(t_ns) / 1e9);
+  return Json::parse(formatSeconds(t_ns));
+}
+
 std::string toJsonLine(const TraceRecord& r) {
-  Json j = Json::object();
-  j["t"] = Json::parse(formatSeconds(r.t_ns));
-  j["proc"] = r.proc;
-  j["by"] = r.by;
-  j["op"] = r.op;
-  j["args"] = r.args;
-  return j.dump();
+  // The object {"t","proc","by","op","args"} written field by field: the same text as dumping it
+  // whole, without copying the arguments into it first.
+  std::string out = "{\"t\":";
+  out += secondsJson(r.t_ns).dump();
+  out += ",\"proc\":";
+  out += Json(r.proc).dump();
+  out += ",\"by\":";
+  out += Json(r.by).dump();
+  out += ",\"op\":";
+  out += Json(r.op).dump();
+  out += ",\"args\":";
+  out += r.args.dump();
+  out += '}';
+  return out;
 }
 
 }  // namespace host

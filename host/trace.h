@@ -59,6 +59,8 @@ class Trace {
 
 // Seconds with the trailing zeros of a nanosecond count dropped: 1630000000 -> "1.63".
 std::string formatSeconds(int64_t t_ns);
+// Seconds as a JSON number: the value of the text formatSeconds gives.
+Json secondsJson(int64_t t_ns);
 // One record as readable text: "1.63 SpringBoard tactora9 _menuButtonDown: event={...}".
 std::string toText(const TraceRecord& r);
 // One record as a JSON Lines object {"t":…,"proc":…,"by":…,"op":…,"args":{…}}.

@@ -23,12 +23,20 @@ TEST_P(Seconds, DropTheTrailingZerosButKeepOneFractionDigit) {
   EXPECT_EQ(host::formatSeconds(GetParam().t_ns), GetParam().text);
 }
 
+// The JSON forms carry the number that the text reads as, to the last bit.
+TEST_P(Seconds, AsJsonAreTheNumberTheTextReadsAs) {
+  EXPECT_EQ(host::secondsJson(GetParam().t_ns).dump(), host::Json::parse(GetParam().text).dump());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Times, Seconds,
     ::testing::Values(SecondsCase{0, "0.0"}, SecondsCase{1, "0.000000001"},
                       SecondsCase{1630000000, "1.63"}, SecondsCase{2000000000, "2.0"},
                       SecondsCase{100000000, "0.1"}, SecondsCase{-1500000000, "-1.5"},
                       SecondsCase{-1, "-0.000000001"}, SecondsCase{7200123456789, "7200.123456789"},
+                      SecondsCase{9007199254740991, "9007199.254740991"},
+                      SecondsCase{9007199254740993, "9007199.254740993"},
+                      SecondsCase{-9007199254740993, "-9007199.254740993"},
                       SecondsCase{std::numeric_limits<int64_t>::max(), "9223372036.854775807"},
                       SecondsCase{std::numeric_limits<int64_t>::min(), "-9223372036.854775808"}));
 
@@ -79,6 +87,22 @@ TEST(TextRecord, ListsTimeProcessImageOpAndEachArgumentInOrder) {
             "_menuButtonDown={usagePage=12 down=1} passedOn=true");
   EXPECT_EQ(host::toText({0, "P", "device", "device.a", host::Json::object()}),
             "0.0 P device device.a");
+}
+
+// A JSON Lines record is the object {t, proc, by, op, args} in that order, strings escaped.
+TEST(JsonLineRecord, IsTheWholeObjectDumped) {
+  host::TraceRecord r{2300000000, "Spring\"Board", "tactora9", "op\n", host::Json::object()};
+  r.args["list"] = host::Json::array({1, "a\\b", 0.5});
+  host::Json whole = host::Json::object();
+  whole["t"] = 2.3;
+  whole["proc"] = r.proc;
+  whole["by"] = r.by;
+  whole["op"] = r.op;
+  whole["args"] = r.args;
+  EXPECT_EQ(host::toJsonLine(r), whole.dump());
+  EXPECT_EQ(
+      host::toJsonLine(r),
+      R"({"t":2.3,"proc":"Spring\"Board","by":"tactora9","op":"op\n","args":{"list":[1,"a\\b",0.5]}})");
 }
 
 }  // namespace
