@@ -32,7 +32,12 @@ class BlockObject : public Object {
  public:
   using Object::Object;
   void (*fn)(Id) = nullptr;
-  Id captured = nullptr;
+  Id captured = nullptr;  // retained while the block lives
+  void releaseHeld() override {
+    Id c = captured;
+    captured = nullptr;
+    if (c) c->release();
+  }
 };
 
 Class* blockClass(Process& p) {

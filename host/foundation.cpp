@@ -113,6 +113,7 @@ void defineNSObject(Process& p) {
   Runtime& rt = p.runtime();
   Class* o = rt.defineClass("NSObject", nullptr);
   Class* meta = o->isa();
+  // alloc and new give an object its caller owns; the other constructors autorelease theirs.
   defineMethod<Id()>(meta, "alloc",
                      [&rt](Id self, Sel) { return rt.createInstance(static_cast<Class*>(self)); });
   defineMethod<Id()>(meta, "new", [&rt](Id self, Sel) {
@@ -122,15 +123,17 @@ void defineNSObject(Process& p) {
   defineMethod<Class*()>(o, "class", [](Id self, Sel) { return self->isa(); });
   defineMethod<Id()>(o, "init", [](Id self, Sel) { return self; });
   defineMethod<unsigned long()>(o, "retainCount", [](Id self, Sel) {
-    return static_cast<unsigned long>(self->retainCount());
+    // A literal or a class answers the largest count, as the phone's do.
+    return self->immortal() ? ~0UL : static_cast<unsigned long>(self->retainCount());
   });
-  // Until the autorelease pool drains it, an autoreleased object is simply kept.
-  defineMethod<Id()>(o, "autorelease", [](Id self, Sel) { return self; });
+  defineMethod<Id()>(o, "autorelease", [&rt](Id self, Sel) { return rt.autorelease(self); });
   defineMethod<Id()>(o, "retain", [](Id self, Sel) {
     self->retain();
     return self;
   });
   defineMethod<void()>(o, "release", [](Id self, Sel) { self->release(); });
+  // The root of every dealloc: what the object holds is released and its memory freed.
+  defineMethod<void()>(o, "dealloc", [&rt](Id self, Sel) { rt.deallocate(self); });
   defineMethod<bool(Sel)>(o, "respondsToSelector:", [](Id self, Sel, Sel s) {
     return self->isa()->lookup(s) != nullptr;
   });
@@ -144,6 +147,9 @@ void defineNSObject(Process& p) {
         auto fire = std::make_shared<uint64_t>(0);
         const int64_t due = p.world().now_ns() + secondsToNs(delay);
         const uint64_t record = logScheduled(p, TimerKind::Perform, self, s, due);
+        // The request keeps its target and object until it has run or is cancelled.
+        self->retain();
+        if (object) object->retain();
         *fire = p.world().schedule(p, due, nullptr, [&p, self, s, object, fire, record] {
           auto& list = platformOf(p).performs;
           list.erase(std::remove_if(list.begin(), list.end(),
@@ -151,6 +157,8 @@ void defineNSObject(Process& p) {
                      list.end());
           logFired(p.world(), record);
           sendWithObject(self, s, object);
+          self->release();
+          if (object) object->release();
         });
         pp.performs.push_back(PerformRequest{*fire, self, s, object, record});
       });
@@ -158,17 +166,23 @@ void defineNSObject(Process& p) {
       meta, "cancelPreviousPerformRequestsWithTarget:selector:object:",
       [&p](Id, Sel, Id target, Sel s, Id object) {
         auto& list = platformOf(p).performs;
-        for (const auto& r : list)
-          if (r.target == target && r.selector == s && r.object == object) {
-            p.world().cancel(r.event);
-            logCancelled(p.world(), r.record, "cancelPreviousPerformRequests");
-          }
+        std::vector<PerformRequest> cancelled;
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const PerformRequest& r) {
-                                    return r.target == target && r.selector == s &&
-                                           r.object == object;
+                                    const bool match = r.target == target && r.selector == s &&
+                                                       r.object == object;
+                                    if (match) cancelled.push_back(r);
+                                    return match;
                                   }),
                    list.end());
+        for (const auto& r : cancelled) {
+          p.world().cancel(r.event);
+          logCancelled(p.world(), r.record, "cancelPreviousPerformRequests");
+          // What the request kept goes after the list no longer names it: a dealloc may
+          // cancel requests of its own.
+          r.target->release();
+          if (r.object) r.object->release();
+        }
       });
 }
 
@@ -179,13 +193,20 @@ void defineCollections(Runtime& rt) {
   defineMethod<Id()>(ht, "allObjects", [](Id self, Sel) {
     return makeArray(static_cast<HashTableObject*>(self)->items);
   });
+  // A table made with alloc/init holds its objects strongly: it retains what it adds.
   defineMethod<void(Id)>(ht, "addObject:", [](Id self, Sel, Id o) {
     auto& v = static_cast<HashTableObject*>(self)->items;
-    if (o && std::find(v.begin(), v.end(), o) == v.end()) v.push_back(o);
+    if (o && std::find(v.begin(), v.end(), o) == v.end()) {
+      o->retain();
+      v.push_back(o);
+    }
   });
   defineMethod<void(Id)>(ht, "removeObject:", [](Id self, Sel, Id o) {
     auto& v = static_cast<HashTableObject*>(self)->items;
-    v.erase(std::remove(v.begin(), v.end(), o), v.end());
+    auto it = std::find(v.begin(), v.end(), o);
+    if (it == v.end()) return;
+    v.erase(it);
+    o->release();
   });
 }
 
@@ -198,10 +219,14 @@ void defineTimer(Process& p) {
       [&p, t](Id, Sel, double interval, Id target, Sel s, Id userInfo, bool /*repeats*/) {
         auto* timer = static_cast<TimerObject*>(p.runtime().createInstance(t));
         timer->interval_s = interval;
+        // A valid timer keeps its target and user info; the run loop keeps the timer.
+        if (target) target->retain();
+        if (userInfo) userInfo->retain();
         timer->target = target;
         timer->selector = s;
         timer->userInfo = userInfo;
         timer->valid = true;
+        timer->retain();
         const int64_t due = p.world().now_ns() + secondsToNs(interval);
         timer->record = logScheduled(p, TimerKind::Timer, target, s, due);
         // The run loop fires a one-shot timer once and then invalidates it.
@@ -209,16 +234,20 @@ void defineTimer(Process& p) {
           timer->valid = false;
           logFired(p.world(), timer->record);
           sendWithObject(timer->target, timer->selector, timer);
+          timer->releaseTarget();
+          timer->release();
         });
-        return timer;
+        return p.runtime().autorelease(timer);
       });
   defineMethod<void()>(t, "invalidate", [&p](Id self, Sel) {
     auto* timer = static_cast<TimerObject*>(self);
-    if (timer->valid) {
-      p.world().cancel(timer->event);
-      logCancelled(p.world(), timer->record, "invalidate");
-    }
+    if (!timer->valid) return;
     timer->valid = false;
+    p.world().cancel(timer->event);
+    logCancelled(p.world(), timer->record, "invalidate");
+    // The run loop lets go of the timer, and the timer of its target, as the phone's do.
+    timer->releaseTarget();
+    timer->release();
   });
   defineMethod<bool()>(t, "isValid",
                        [](Id self, Sel) { return static_cast<TimerObject*>(self)->valid; });
@@ -267,9 +296,27 @@ void defineDeviceClasses(Process& p) {
 Id makeArray(std::vector<Id> items) {
   Runtime& rt = currentProcess().runtime();
   auto* a = static_cast<ArrayObject*>(rt.createInstance(rt.getClass("NSArray")));
+  for (Id item : items)
+    if (item) item->retain();
   a->items = std::move(items);
-  return a;
+  return rt.autorelease(a);
 }
+
+void HashTableObject::releaseHeld() {
+  std::vector<Id> held;
+  held.swap(items);
+  for (Id o : held) o->release();
+}
+
+void TimerObject::releaseTarget() {
+  Id t = target, u = userInfo;
+  target = nullptr;
+  userInfo = nullptr;
+  if (t) t->release();
+  if (u) u->release();
+}
+
+void TimerObject::releaseHeld() { releaseTarget(); }
 
 void setSharedApplication(Process& p, Id app) { platformOf(p).application = app; }
 
