@@ -255,7 +255,10 @@ void defineTimer(Process& p) {
 
 Id singleton(Process& p, Id ProcessPlatform::*field, const char* className) {
   ProcessPlatform& pp = platformOf(p);
-  if (!(pp.*field)) pp.*field = p.runtime().createInstance(p.runtime().getClass(className));
+  if (!(pp.*field)) {
+    pp.*field = p.runtime().createInstance(p.runtime().getClass(className));
+    p.runtime().disown(pp.*field);
+  }
   return pp.*field;
 }
 

@@ -86,7 +86,14 @@ void Runtime::deallocate(Object* obj) {
   }
 }
 
-void Runtime::makeImmortal(Object* obj) { obj->immortal_ = true; }
+void Runtime::makeImmortal(Object* obj) {
+  obj->immortal_ = true;
+  obj->madeBy_ = nullptr;
+}
+
+void Runtime::disown(Object* obj) {
+  if (!obj->deallocated_) obj->madeBy_ = nullptr;
+}
 
 void Runtime::pushPool() { pools_.emplace_back(); }
 

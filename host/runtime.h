@@ -57,6 +57,8 @@ class Runtime {
   void deallocate(Object* obj);
   // An object for the life of the process (a string literal's): retain and release leave it be.
   void makeImmortal(Object* obj);
+  // The platform's own object (a singleton), though made while a plug-in's call ran.
+  void disown(Object* obj);
 
   // Autorelease pools, innermost last (see AutoreleasePool).
   void pushPool();
