@@ -342,8 +342,8 @@ int run(int argc, char** argv) {
                                                   : "")
               << " (" << failedFiles << " failed, " << badFiles << " bad input"
               << (crashedFiles ? ", " + std::to_string(crashedFiles) + " crashed" : "") << "), "
-              << expectations
-              << " expectations: " << passed << " passed, " << expectations - passed << " failed\n";
+              << expectations << " expectations: " << passed << " passed, " << expectations - passed
+              << " failed\n";
   }
   if (!output.close()) {
     std::cerr << o.out << ": cannot write the trace\n";

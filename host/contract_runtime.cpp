@@ -1,8 +1,8 @@
 // The contract's object runtime (ios/objc.h, ios/substrate.h) on the simulated one: the plug-ins'
 // calls land here and act on the running process's runtime.
-#include <exception>
 #include <ios/substrate.h>
 
+#include <exception>
 #include <map>
 #include <mutex>
 #include <stdexcept>

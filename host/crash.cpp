@@ -9,9 +9,8 @@ namespace host {
 
 namespace {
 
-std::string message(const std::string& process, const std::string& cls,
-                    const std::string& selector, const std::string& image,
-                    const std::string& fault) {
+std::string message(const std::string& process, const std::string& cls, const std::string& selector,
+                    const std::string& image, const std::string& fault) {
   std::string text = process + " crashed: " + fault;
   if (!cls.empty()) text += " (-[" + cls + " " + selector + "] sent by " + image + ")";
   return text;

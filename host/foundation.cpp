@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "host/crash.h"
 #include "host/process.h"
 #include "host/world.h"
 
@@ -169,8 +170,8 @@ void defineNSObject(Process& p) {
         std::vector<PerformRequest> cancelled;
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const PerformRequest& r) {
-                                    const bool match = r.target == target && r.selector == s &&
-                                                       r.object == object;
+                                    const bool match =
+                                        r.target == target && r.selector == s && r.object == object;
                                     if (match) cancelled.push_back(r);
                                     return match;
                                   }),
@@ -231,6 +232,8 @@ void defineTimer(Process& p) {
         timer->record = logScheduled(p, TimerKind::Timer, target, s, due);
         // The run loop fires a one-shot timer once and then invalidates it.
         timer->event = p.world().schedule(p, due, nullptr, [&p, timer] {
+          // Only an over-release can have freed a timer its run loop still holds.
+          if (timer->deallocated()) crashOnDeallocated(timer, sel("fire"));
           timer->valid = false;
           logFired(p.world(), timer->record);
           sendWithObject(timer->target, timer->selector, timer);

@@ -29,8 +29,8 @@ class CallerScope {
 
 const ImageInstance* sendingImage() { return callerOfRunningCall; }
 
-void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd,
-               const std::type_info& signature, void* args, void* result) {
+void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd, const std::type_info& signature,
+               void* args, void* result) {
   if (imp.signature() != signature) throwMismatch(imp, signature, cmd);
   ExecContext& ctx = currentContext();
   if (ctx.image && imp.traced()) {

@@ -62,8 +62,8 @@ class Runtime {
 
   // Autorelease pools, innermost last (see AutoreleasePool).
   void pushPool();
-  void popPool();    // releases what the pool holds, and what that release autoreleases
-  void dropPool();   // forgets the pool without releasing: the process is crashing
+  void popPool();   // releases what the pool holds, and what that release autoreleases
+  void dropPool();  // forgets the pool without releasing: the process is crashing
   size_t poolDepth() const { return pools_.size(); }
 
   // The objects alive now, in no particular order.

@@ -32,7 +32,9 @@ Id newValue(const char* className, PValue v) {
 
 Id autorelease(Id o) { return o ? runtime().autorelease(o) : o; }
 
-Id makeValue(const char* className, PValue v) { return autorelease(newValue(className, std::move(v))); }
+Id makeValue(const char* className, PValue v) {
+  return autorelease(newValue(className, std::move(v)));
+}
 
 // An owned object for a property-list value; a collection owns what it holds.
 Id newObject(const PValue& v);

@@ -55,8 +55,7 @@ std::string testCase(const RunResult& r) {
   } else if (r.exitStatus == 3) {
     std::string all = r.crash + "\n";
     for (const auto& f : r.failures) all += f + "\n";
-    out += "      <error message=\"" + xmlEscaped(r.crash) + "\">" + xmlEscaped(all) +
-           "</error>\n";
+    out += "      <error message=\"" + xmlEscaped(r.crash) + "\">" + xmlEscaped(all) + "</error>\n";
   } else if (r.exitStatus == 1) {
     std::string all;
     for (const auto& f : r.failures) all += f + "\n";

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <map>
-#include <tuple>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <tuple>
 
 #include "host/crash.h"
 #include "host/plist.h"

@@ -50,9 +50,9 @@ void handleEvent(SpringBoard& sb, Id self, int64_t code) {
   }
   sb.record("reachabilityTrigger", {{"code", code}, {"action", "firstTouch"}});
   t->touched = true;
-  t->holdTimer(send<Id(double, Id, Sel, Id, bool)>(
-      sb.cls("NSTimer"), host::sels::scheduledTimer(), kReachabilityTouchWindowSeconds, self,
-      sel("_expirationTimerFired:"), nullptr, false));
+  t->holdTimer(send<Id(double, Id, Sel, Id, bool)>(sb.cls("NSTimer"), host::sels::scheduledTimer(),
+                                                   kReachabilityTouchWindowSeconds, self,
+                                                   sel("_expirationTimerFired:"), nullptr, false));
 }
 
 void activated(SpringBoard& sb) {
