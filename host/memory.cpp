@@ -57,6 +57,8 @@ void Runtime::release(Object* obj) {
   if (obj->deallocated_) crashOnDeallocated(obj, named("release"));
   if (obj->immortal_) return;
   if (--obj->retainCount_ > 0) return;
+  // dealloc runs as the platform's code: it is told whose release let the object go.
+  ContextScope freer(&process_, actingImage());
   send<void()>(obj, deallocSel());
 }
 
