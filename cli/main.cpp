@@ -1,7 +1,7 @@
 // tactora-sim: runs scenarios on a simulated iPhone with the plug-ins installed, prints the
 // trace of what the system did and checks the scenarios' expectations.
-// Exit status: 0 every expectation held, 1 one failed, 2 bad input (or an internal fault); with
-// several scenarios, the worst of them.
+// Exit status: 0 every expectation held, 1 one failed, 2 bad input (or an internal fault), 3 a
+// simulated process crashed; with several scenarios, the worst of them.
 #include <tactora/version.h>
 
 #include <CLI/CLI.hpp>
@@ -41,6 +41,7 @@ struct Options {
   // Views of the run's timing (sim/report, docs/timeline.md).
   bool timers = false;
   bool summary = false;
+  bool leaks = false;
   std::string timeline;
   std::string from;
   std::string to;
@@ -149,8 +150,8 @@ int run(int argc, char** argv) {
   CLI::App app{
       "Runs scenarios on a simulated iPhone with the Tactora plug-ins installed, prints the trace "
       "of what the system did, and checks the scenarios' expectations.\n"
-      "Exit status: 0 every expectation held, 1 one failed, 2 bad input (the worst of the "
-      "scenarios).",
+      "Exit status: 0 every expectation held, 1 one failed, 2 bad input, 3 a simulated process "
+      "crashed (the worst of the scenarios).",
       "tactora-sim"};
   Options o;
   app.add_option("scenario", o.scenarios,
@@ -183,6 +184,9 @@ int run(int argc, char** argv) {
   app.add_flag("--summary", o.summary,
                "List each gesture recognised, with its time, kind and the action it ran, on "
                "standard error before the summary line");
+  app.add_flag("--leaks", o.leaks,
+               "List the objects plug-ins made that are still alive at the end, by process, "
+               "image and class, on standard error before the summary line");
   app.add_option("--timeline", o.timeline, "Draw the run as an SVG picture into this file");
   app.add_option("--from", o.from, "Timeline and chrome trace start at this time (default 0)");
   app.add_option("--to", o.to,
@@ -305,26 +309,41 @@ int run(int argc, char** argv) {
         std::cerr << result.name() << ": " << gestures.size() << " gestures\n";
         for (const auto& line : gestures) std::cerr << "  " << line << "\n";
       }
-      std::cerr << result.name() << ": " << result.summary() << "\n";
+      if (!result.crash.empty()) std::cerr << result.crash << "\n";
+      if (o.leaks) {
+        std::cerr << result.name() << ": " << result.aliveCount()
+                  << " objects made by plug-ins alive at the end\n";
+        for (const auto& a : result.alive)
+          std::cerr << "  " << a.count << " " << a.cls << " (" << a.image << " in " << a.process
+                    << ")\n";
+      }
+      std::cerr << result.name() << ": " << result.summary();
+      if (const size_t alive = result.aliveCount())
+        std::cerr << "; " << alive << " plug-in objects alive";
+      if (!result.crash.empty()) std::cerr << "; crashed";
+      std::cerr << "\n";
     }
     worst = std::max(worst, result.exitStatus);
     results.push_back(std::move(result));
   }
   if (results.size() > 1) {
-    int expectations = 0, passed = 0, failedFiles = 0, badFiles = 0;
+    int expectations = 0, passed = 0, failedFiles = 0, badFiles = 0, crashedFiles = 0;
     for (const auto& r : results) {
       expectations += r.expectations;
       passed += r.passed;
       failedFiles += r.exitStatus == 1;
       badFiles += r.exitStatus == 2;
+      crashedFiles += r.exitStatus == 3;
     }
     // A file of several variants is a run of each: the counts are of runs, named so when they
     // are more than the files.
     std::cerr << "total: " << sources.size() << " files"
               << (results.size() > sources.size() ? ", " + std::to_string(results.size()) + " runs"
                                                   : "")
-              << " (" << failedFiles << " failed, " << badFiles << " bad input), " << expectations
-              << " expectations: " << passed << " passed, " << expectations - passed << " failed\n";
+              << " (" << failedFiles << " failed, " << badFiles << " bad input"
+              << (crashedFiles ? ", " + std::to_string(crashedFiles) + " crashed" : "") << "), "
+              << expectations << " expectations: " << passed << " passed, " << expectations - passed
+              << " failed\n";
   }
   if (!output.close()) {
     std::cerr << o.out << ": cannot write the trace\n";

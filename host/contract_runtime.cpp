@@ -2,6 +2,7 @@
 // calls land here and act on the running process's runtime.
 #include <ios/substrate.h>
 
+#include <exception>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -131,6 +132,20 @@ void objc_registerClassPair(Class cls) {
 }
 SEL sel_registerName(const char* name) { return name ? host::sel_registerName(name) : nullptr; }
 const char* sel_getName(SEL sel) { return host::selName(sel).c_str(); }
+
+void* objc_autoreleasePoolPush() {
+  host::Runtime& rt = currentProcess().runtime();
+  rt.pushPool();
+  return reinterpret_cast<void*>(rt.poolDepth());
+}
+
+void objc_autoreleasePoolPop(void* pool) {
+  host::Runtime& rt = currentProcess().runtime();
+  const auto depth = reinterpret_cast<uintptr_t>(pool);
+  // Leaving by a crash: the process is gone, nothing is released.
+  const bool crashing = std::uncaught_exceptions() > 0;
+  while (depth > 0 && rt.poolDepth() >= depth) crashing ? rt.dropPool() : rt.popPool();
+}
 
 void MSHookMessageEx(Class cls, SEL sel, IMP replacement, IMP* result) {
   host::Imp previous;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "host/context.h"
+#include "host/crash.h"
 #include "host/foundation.h"
 #include "host/loader.h"
 #include "host/message.h"
@@ -32,7 +33,12 @@ class BlockObject : public Object {
  public:
   using Object::Object;
   void (*fn)(Id) = nullptr;
-  Id captured = nullptr;
+  Id captured = nullptr;  // retained while the block lives
+  void releaseHeld() override {
+    Id c = captured;
+    captured = nullptr;
+    if (c) c->release();
+  }
 };
 
 Class* blockClass(Process& p) {
@@ -56,6 +62,7 @@ PDict dictOf(ios::CFDictionaryRef d) {
 }  // namespace
 
 bool callBlock(Id block) {
+  if (block && block->deallocated()) crashOnDeallocated(block, sel("invoke"));
   auto* b = dynamic_cast<BlockObject*>(block);
   if (!b || !b->fn) return false;
   b->fn(b->captured);
@@ -90,8 +97,11 @@ void* imageStatic(const std::type_info& type, void* (*make)(), void (*destroy)(v
 void checkFailed(const char* condition, const char* file, int line) {
   std::string where = file ? file : "";
   if (auto slash = where.find_last_of('/'); slash != std::string::npos) where.erase(0, slash + 1);
-  throw std::logic_error("invariant broken at " + where + ":" + std::to_string(line) + ": " +
-                         condition);
+  // A broken invariant aborts the process on the phone: here the process crashes the same way.
+  const std::string fault =
+      "invariant broken at " + where + ":" + std::to_string(line) + ": " + condition;
+  if (host::Process* p = host::currentContext().process) host::crashProcess(*p, "", "", fault);
+  throw std::logic_error(fault);
 }
 
 id constantString(const char* text) {
@@ -175,6 +185,7 @@ dispatch_time_t dispatch_time(dispatch_time_t when, int64_t delta_ns) {
 
 void dispatch_after(dispatch_time_t when, dispatch_queue_t queue, dispatch_block_t block,
                     const char* fromFunction, const char* fromFile, int fromLine) {
+  if (block && block->deallocated()) host::crashOnDeallocated(block, host::sel("retain"));
   auto* b = dynamic_cast<host::BlockObject*>(block);
   if (!b) throw std::logic_error("dispatch_after without a block");
   // The queue keeps the block until it has run.
@@ -182,6 +193,8 @@ void dispatch_after(dispatch_time_t when, dispatch_queue_t queue, dispatch_block
   host::dispatch_after(
       when, reinterpret_cast<host::DispatchQueue*>(queue),
       [b] {
+        // Only an over-release can have freed a block its queue still holds.
+        if (b->deallocated()) host::crashOnDeallocated(b, host::sel("invoke"));
         b->fn(b->captured);
         host::send<void()>(b, host::sel("release"));
       },

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "host/crash.h"
 #include "host/process.h"
 #include "host/world.h"
 
@@ -115,6 +116,7 @@ void defineNSObject(Process& p) {
   Runtime& rt = p.runtime();
   Class* o = rt.defineClass("NSObject", nullptr);
   Class* meta = o->isa();
+  // alloc and new give an object its caller owns; the other constructors autorelease theirs.
   defineMethod<Id()>(meta, "alloc",
                      [&rt](Id self, Sel) { return rt.createInstance(static_cast<Class*>(self)); });
   defineMethod<Id()>(meta, "new", [&rt](Id self, Sel) {
@@ -124,15 +126,17 @@ void defineNSObject(Process& p) {
   defineMethod<Class*()>(o, "class", [](Id self, Sel) { return self->isa(); });
   defineMethod<Id()>(o, "init", [](Id self, Sel) { return self; });
   defineMethod<unsigned long()>(o, "retainCount", [](Id self, Sel) {
-    return static_cast<unsigned long>(self->retainCount());
+    // A literal or a class answers the largest count, as the phone's do.
+    return self->immortal() ? ~0UL : static_cast<unsigned long>(self->retainCount());
   });
-  // Until the autorelease pool drains it, an autoreleased object is simply kept.
-  defineMethod<Id()>(o, "autorelease", [](Id self, Sel) { return self; });
+  defineMethod<Id()>(o, "autorelease", [&rt](Id self, Sel) { return rt.autorelease(self); });
   defineMethod<Id()>(o, "retain", [](Id self, Sel) {
     self->retain();
     return self;
   });
   defineMethod<void()>(o, "release", [](Id self, Sel) { self->release(); });
+  // The root of every dealloc: what the object holds is released and its memory freed.
+  defineMethod<void()>(o, "dealloc", [&rt](Id self, Sel) { rt.deallocate(self); });
   defineMethod<bool(Sel)>(o, "respondsToSelector:", [](Id self, Sel, Sel s) {
     return self->isa()->lookup(s) != nullptr;
   });
@@ -146,6 +150,9 @@ void defineNSObject(Process& p) {
         auto fire = std::make_shared<uint64_t>(0);
         const int64_t due = p.world().now_ns() + secondsToNs(delay);
         const uint64_t record = logScheduled(p, TimerKind::Perform, self, s, due);
+        // The request keeps its target and object until it has run or is cancelled.
+        self->retain();
+        if (object) object->retain();
         *fire = p.world().schedule(p, due, nullptr, [&p, self, s, object, fire, record] {
           auto& list = platformOf(p).performs;
           list.erase(std::remove_if(list.begin(), list.end(),
@@ -153,6 +160,8 @@ void defineNSObject(Process& p) {
                      list.end());
           logFired(p.world(), record);
           sendWithObject(self, s, object);
+          self->release();
+          if (object) object->release();
         });
         pp.performs.push_back(PerformRequest{*fire, self, s, object, record});
       });
@@ -160,17 +169,23 @@ void defineNSObject(Process& p) {
       meta, "cancelPreviousPerformRequestsWithTarget:selector:object:",
       [&p](Id, Sel, Id target, Sel s, Id object) {
         auto& list = platformOf(p).performs;
-        for (const auto& r : list)
-          if (r.target == target && r.selector == s && r.object == object) {
-            p.world().cancel(r.event);
-            logCancelled(p.world(), r.record, "cancelPreviousPerformRequests");
-          }
+        std::vector<PerformRequest> cancelled;
         list.erase(std::remove_if(list.begin(), list.end(),
                                   [&](const PerformRequest& r) {
-                                    return r.target == target && r.selector == s &&
-                                           r.object == object;
+                                    const bool match =
+                                        r.target == target && r.selector == s && r.object == object;
+                                    if (match) cancelled.push_back(r);
+                                    return match;
                                   }),
                    list.end());
+        for (const auto& r : cancelled) {
+          p.world().cancel(r.event);
+          logCancelled(p.world(), r.record, "cancelPreviousPerformRequests");
+          // What the request kept goes after the list no longer names it: a dealloc may
+          // cancel requests of its own.
+          r.target->release();
+          if (r.object) r.object->release();
+        }
       });
 }
 
@@ -181,13 +196,20 @@ void defineCollections(Runtime& rt) {
   defineMethod<Id()>(ht, "allObjects", [](Id self, Sel) {
     return makeArray(static_cast<HashTableObject*>(self)->items);
   });
+  // A table made with alloc/init holds its objects strongly: it retains what it adds.
   defineMethod<void(Id)>(ht, "addObject:", [](Id self, Sel, Id o) {
     auto& v = static_cast<HashTableObject*>(self)->items;
-    if (o && std::find(v.begin(), v.end(), o) == v.end()) v.push_back(o);
+    if (o && std::find(v.begin(), v.end(), o) == v.end()) {
+      o->retain();
+      v.push_back(o);
+    }
   });
   defineMethod<void(Id)>(ht, "removeObject:", [](Id self, Sel, Id o) {
     auto& v = static_cast<HashTableObject*>(self)->items;
-    v.erase(std::remove(v.begin(), v.end(), o), v.end());
+    auto it = std::find(v.begin(), v.end(), o);
+    if (it == v.end()) return;
+    v.erase(it);
+    o->release();
   });
 }
 
@@ -200,27 +222,37 @@ void defineTimer(Process& p) {
       [&p, t](Id, Sel, double interval, Id target, Sel s, Id userInfo, bool /*repeats*/) {
         auto* timer = static_cast<TimerObject*>(p.runtime().createInstance(t));
         timer->interval_s = interval;
+        // A valid timer keeps its target and user info; the run loop keeps the timer.
+        if (target) target->retain();
+        if (userInfo) userInfo->retain();
         timer->target = target;
         timer->selector = s;
         timer->userInfo = userInfo;
         timer->valid = true;
+        timer->retain();
         const int64_t due = p.world().now_ns() + secondsToNs(interval);
         timer->record = logScheduled(p, TimerKind::Timer, target, s, due);
         // The run loop fires a one-shot timer once and then invalidates it.
         timer->event = p.world().schedule(p, due, nullptr, [&p, timer] {
+          // Only an over-release can have freed a timer its run loop still holds.
+          if (timer->deallocated()) crashOnDeallocated(timer, sel("fire"));
           timer->valid = false;
           logFired(p.world(), timer->record);
           sendWithObject(timer->target, timer->selector, timer);
+          timer->releaseTarget();
+          timer->release();
         });
-        return timer;
+        return p.runtime().autorelease(timer);
       });
   defineMethod<void()>(t, "invalidate", [&p](Id self, Sel) {
     auto* timer = static_cast<TimerObject*>(self);
-    if (timer->valid) {
-      p.world().cancel(timer->event);
-      logCancelled(p.world(), timer->record, "invalidate");
-    }
+    if (!timer->valid) return;
     timer->valid = false;
+    p.world().cancel(timer->event);
+    logCancelled(p.world(), timer->record, "invalidate");
+    // The run loop lets go of the timer, and the timer of its target, as the phone's do.
+    timer->releaseTarget();
+    timer->release();
   });
   defineMethod<bool()>(t, "isValid",
                        [](Id self, Sel) { return static_cast<TimerObject*>(self)->valid; });
@@ -228,7 +260,10 @@ void defineTimer(Process& p) {
 
 Id singleton(Process& p, Id ProcessPlatform::*field, const char* className) {
   ProcessPlatform& pp = platformOf(p);
-  if (!(pp.*field)) pp.*field = p.runtime().createInstance(p.runtime().getClass(className));
+  if (!(pp.*field)) {
+    pp.*field = p.runtime().createInstance(p.runtime().getClass(className));
+    p.runtime().disown(pp.*field);
+  }
   return pp.*field;
 }
 
@@ -269,9 +304,27 @@ void defineDeviceClasses(Process& p) {
 Id makeArray(std::vector<Id> items) {
   Runtime& rt = currentProcess().runtime();
   auto* a = static_cast<ArrayObject*>(rt.createInstance(rt.getClass("NSArray")));
+  for (Id item : items)
+    if (item) item->retain();
   a->items = std::move(items);
-  return a;
+  return rt.autorelease(a);
 }
+
+void HashTableObject::releaseHeld() {
+  std::vector<Id> held;
+  held.swap(items);
+  for (Id o : held) o->release();
+}
+
+void TimerObject::releaseTarget() {
+  Id t = target, u = userInfo;
+  target = nullptr;
+  userInfo = nullptr;
+  if (t) t->release();
+  if (u) u->release();
+}
+
+void TimerObject::releaseHeld() { releaseTarget(); }
 
 void setSharedApplication(Process& p, Id app) { platformOf(p).application = app; }
 

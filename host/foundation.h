@@ -40,6 +40,7 @@ class HashTableObject : public Object {
  public:
   using Object::Object;
   std::vector<Id> items;  // insertion order, each object once
+  void releaseHeld() override;
 };
 Id makeArray(std::vector<Id> items);
 // Runs a block object (ios::Block_createWithFunction) as its caller would; false, running
@@ -57,6 +58,9 @@ class TimerObject : public Object {
   Sel selector = nullptr;
   Id userInfo = nullptr;
   uint64_t record = 0;  // its entry in the world's timer log
+  // Lets go of the target and user info: at firing, invalidation or dealloc, whichever is first.
+  void releaseTarget();
+  void releaseHeld() override;
 };
 
 // libdispatch on the main queue.

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "host/context.h"
+#include "host/crash.h"
 #include "host/message.h"
 
 namespace host {
@@ -28,8 +29,8 @@ class CallerScope {
 
 const ImageInstance* sendingImage() { return callerOfRunningCall; }
 
-void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd,
-               const std::type_info& signature, void* args, void* result) {
+void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd, const std::type_info& signature,
+               void* args, void* result) {
   if (imp.signature() != signature) throwMismatch(imp, signature, cmd);
   ExecContext& ctx = currentContext();
   if (ctx.image && imp.traced()) {
@@ -43,6 +44,8 @@ void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd,
 }
 
 const Method& methodFor(Id self, Sel cmd) {
+  if (self->deallocated()) [[unlikely]]
+    crashOnDeallocated(self, cmd);
   const Method* m = self->isa()->lookup(cmd);
   if (!m) {
     const Class* c = self->isa();

@@ -28,7 +28,20 @@ host::Json objc_object::describe() const {
 }
 
 objc_class::objc_class(Runtime& rt, std::string name, Class* superclass, Class* isa, bool isMeta)
-    : objc_object(isa), rt_(rt), name_(std::move(name)), super_(superclass), isMeta_(isMeta) {}
+    : objc_object(isa), rt_(rt), name_(std::move(name)), super_(superclass), isMeta_(isMeta) {
+  // A class lives as long as its process: retain and release leave it be.
+  immortal_ = true;
+}
+
+void objc_object::retain() {
+  if (immortal_) return;
+  isa_->runtime().retain(this);
+}
+
+void objc_object::release() {
+  if (immortal_) return;
+  isa_->runtime().release(this);
+}
 
 }  // namespace ios
 

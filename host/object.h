@@ -20,6 +20,7 @@
 namespace host {
 class Runtime;
 struct Method;
+struct ImageInstance;
 }  // namespace host
 
 // The engine completes the contract's opaque object types: an object of the simulated runtime
@@ -42,18 +43,37 @@ struct objc_object {
   // How the object appears in the trace; by default its class name.
   virtual Json describe() const;
 
-  // Reference counting as the plug-ins see it. Memory is owned by the process's runtime and stays
-  // valid until the device goes away, so a reference kept after a release never dangles.
+  // Reference counting as on the phone: an object made by alloc/new/copy starts at one and is
+  // deallocated when its count reaches zero. The engine's own retain and release go through the
+  // runtime's checks, so that touching a deallocated object crashes its process there too.
   int retainCount() const { return retainCount_; }
-  void retain() { ++retainCount_; }
-  void release() { --retainCount_; }
+  void retain();
+  void release();
+  // A string literal's object or a class: never counted, never freed.
+  bool immortal() const { return immortal_; }
+  // Freed: only its class and who freed it remain (see Runtime::deallocate).
+  bool deallocated() const { return deallocated_; }
+  // The plug-in image whose code made it; null for the device's own objects.
+  const host::ImageInstance* madeBy() const { return deallocated_ ? nullptr : madeBy_; }
+  // Once deallocated: the image whose code freed it; null for the device's own code.
+  const host::ImageInstance* freedBy() const { return deallocated_ ? madeBy_ : nullptr; }
+
+  // What a platform class's dealloc does with the objects it holds: releases them. Classes that
+  // hold objects override it; it runs once, just before the object is freed.
+  virtual void releaseHeld() {}
 
   std::vector<std::any>& ivarStorage() { return ivars_; }
 
  private:
   friend class host::Runtime;
+  friend struct objc_class;
   Class* isa_;
   int retainCount_ = 1;
+  bool immortal_ = false;
+  bool deallocated_ = false;
+  uint32_t liveIndex_ = UINT32_MAX;  // its place among the runtime's live objects
+  // The maker while alive; once deallocated, the image whose code freed it.
+  const host::ImageInstance* madeBy_ = nullptr;
   std::vector<std::any> ivars_;
 };
 

@@ -57,6 +57,10 @@ namespace host {
 template <class F>
 decltype(auto) Process::run(F&& fn) {
   ContextScope scope(this, nullptr);
+  // Device code entering the process from outside (an input) is a turn of its run loop with a
+  // pool of its own; nested entries share the turn's pool.
+  if (runtime_->poolDepth() > 0) return fn();
+  AutoreleasePool pool(*runtime_);
   return fn();
 }
 }  // namespace host

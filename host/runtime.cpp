@@ -10,7 +10,6 @@
 namespace host {
 
 Runtime::Runtime(Process& process) : process_(process) {}
-Runtime::~Runtime() = default;
 
 Class* Runtime::defineClass(const std::string& name, Class* superclass) {
   Class* cls = allocateClass(name, superclass);
@@ -52,8 +51,8 @@ Id Runtime::createInstance(Class* cls) {
   const Class::Factory* factory = cls->factory();
   std::unique_ptr<Object> obj = factory ? (*factory)(cls) : std::make_unique<Object>(cls);
   cls->collectIvarDefaults(obj->ivars_);
-  Object* raw = obj.get();
-  objects_.push_back(std::move(obj));
+  Object* raw = obj.release();
+  track(raw);
   return raw;
 }
 

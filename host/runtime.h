@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,14 +32,43 @@ class Runtime {
   void registerClass(Class* cls);
   Class* getClass(std::string_view name) const;  // null when absent
 
-  // A new instance of `cls`, with its instance variables at their defaults; owned by the runtime.
+  // A new instance of `cls`, with its instance variables at their defaults, as alloc makes it:
+  // owned by the caller (a count of one), who releases it.
   Id createInstance(Class* cls);
-  template <class T, class... A>
+  // An object the engine made itself, taken in as alloc would: owned by the caller.
+  template <class T>
   T* adopt(std::unique_ptr<T> obj) {
-    T* raw = obj.get();
-    objects_.push_back(std::move(obj));
+    T* raw = obj.release();
+    track(raw);
     return raw;
   }
+
+  // Reference counting with the phone's faults caught: a retain, release or autorelease of a
+  // deallocated object crashes the process (host::ProcessCrashed). A release to zero sends
+  // dealloc; NSObject's dealloc calls deallocate().
+  void retain(Object* obj);
+  void release(Object* obj);
+  // Puts the object in the innermost autorelease pool, to be released when the pool drains.
+  // With no pool in place it is never released (it leaks, as on the phone).
+  Id autorelease(Object* obj);
+  // The end of every object: it releases what it holds, and its memory becomes a tombstone that
+  // names its class and who freed it. The last few thousand tombstones are kept, so that a
+  // message to one of them is caught and named; older ones are really freed.
+  void deallocate(Object* obj);
+  // An object for the life of the process (a string literal's): retain and release leave it be.
+  void makeImmortal(Object* obj);
+  // The platform's own object (a singleton), though made while a plug-in's call ran.
+  void disown(Object* obj);
+
+  // Autorelease pools, innermost last (see AutoreleasePool).
+  void pushPool();
+  void popPool();   // releases what the pool holds, and what that release autoreleases
+  void dropPool();  // forgets the pool without releasing: the process is crashing
+  size_t poolDepth() const { return pools_.size(); }
+
+  // The objects alive now, in no particular order.
+  const std::vector<Object*>& liveObjects() const { return live_; }
+  static constexpr size_t kTombstonesKept = 4096;
 
   // An implementation as a plug-in's slot holds it, and back (null when never handed out).
   ios::IMP handOut(const Imp& imp);
@@ -51,6 +81,7 @@ class Runtime {
     auto it = constants_.find(key);
     if (it != constants_.end()) return it->second;
     Id made = make();
+    if (made) makeImmortal(made);
     constants_.emplace(key, made);
     return made;
   }
@@ -64,7 +95,12 @@ class Runtime {
   std::unordered_map<std::string, std::unique_ptr<Class>> classes_;
   std::unordered_map<std::string, std::unique_ptr<Class>> allocated_;  // not registered yet
   std::vector<std::unique_ptr<Class>> metaclasses_;
-  std::vector<std::unique_ptr<Object>> objects_;
+  void track(Object* obj);
+  void untrack(Object* obj);
+
+  std::vector<Object*> live_;
+  std::deque<Object*> tombstones_;
+  std::vector<std::vector<Object*>> pools_;
   uint64_t generation_ = 1;
   std::unordered_map<ios::IMP, Imp> handedOut_;
   std::unordered_map<const void*, Id> constants_;
@@ -76,6 +112,20 @@ using ios::class_getName;
 using ios::objc_allocateClassPair;
 using ios::objc_registerClassPair;
 using ios::object_getClass;
+
+// The innermost autorelease pool of a process for as long as it is in scope: a turn of a run loop.
+// Leaving the scope drains it; leaving it by an exception (a crash) only forgets it.
+class AutoreleasePool {
+ public:
+  explicit AutoreleasePool(Runtime& rt);
+  ~AutoreleasePool() noexcept(false);
+  AutoreleasePool(const AutoreleasePool&) = delete;
+  AutoreleasePool& operator=(const AutoreleasePool&) = delete;
+
+ private:
+  Runtime& rt_;
+  int exceptions_;
+};
 
 // The engine's forms of the platform's runtime functions, acting on the running process (see
 // context.h): they take the engine's implementations rather than plain functions.

@@ -16,17 +16,28 @@ namespace {
 
 Runtime& runtime() { return currentProcess().runtime(); }
 
+// make*/newValue give an owned object (as alloc does); what a constructor answers other than
+// alloc/new/copy/mutableCopy goes through autorelease().
 template <class T>
 T* make(const char* className) {
   Runtime& rt = runtime();
   return static_cast<T*>(rt.createInstance(rt.getClass(className)));
 }
 
-Id makeValue(const char* className, PValue v) {
+Id newValue(const char* className, PValue v) {
   auto* o = make<ValueObject>(className);
   o->value = std::move(v);
   return o;
 }
+
+Id autorelease(Id o) { return o ? runtime().autorelease(o) : o; }
+
+Id makeValue(const char* className, PValue v) {
+  return autorelease(newValue(className, std::move(v)));
+}
+
+// An owned object for a property-list value; a collection owns what it holds.
+Id newObject(const PValue& v);
 
 const PValue* valueOf(Id o) {
   auto* v = dynamic_cast<ValueObject*>(o);
@@ -112,7 +123,7 @@ void defineArrays(Runtime& rt) {
   arr->setFactory([](Class* c) { return std::make_unique<ArrayObject>(c); });
   Class* mut = rt.defineClass("NSMutableArray", arr);
   defineMethod<Id()>(arr->isa(), "array", [](Id self, Sel) {
-    return runtime().createInstance(static_cast<Class*>(self));
+    return autorelease(runtime().createInstance(static_cast<Class*>(self)));
   });
   defineVariadicMethod<Id(Id, ...)>(
       arr->isa(), "arrayWithObjects:", [](Id self, Sel, Id first, ios::VarArgs rest) {
@@ -121,7 +132,8 @@ void defineArrays(Runtime& rt) {
           a->items.push_back(first);
           a->items.insert(a->items.end(), rest.items, rest.items + rest.count);
         }
-        return static_cast<Id>(a);
+        for (Id item : a->items) item->retain();
+        return autorelease(a);
       });
   defineMethod<unsigned long()>(arr, "count", [](Id self, Sel) {
     return static_cast<unsigned long>(as<ArrayObject>(self)->items.size());
@@ -141,6 +153,7 @@ void defineArrays(Runtime& rt) {
   });
   defineMethod<void(Id)>(mut, "addObject:", [](Id self, Sel, Id o) {
     if (!o) throw std::logic_error("-[NSMutableArray addObject:] with nil");
+    o->retain();
     as<ArrayObject>(self)->items.push_back(o);
   });
 }
@@ -151,7 +164,7 @@ void defineDictionaries(Runtime& rt) {
   dict->setFactory([](Class* c) { return std::make_unique<DictionaryObject>(c); });
   Class* mut = rt.defineClass("NSMutableDictionary", dict);
   defineMethod<Id()>(dict->isa(), "dictionary", [](Id self, Sel) {
-    return runtime().createInstance(static_cast<Class*>(self));
+    return autorelease(runtime().createInstance(static_cast<Class*>(self)));
   });
   defineMethod<Id(Id)>(dict->isa(), "dictionaryWithContentsOfFile:", [](Id self, Sel, Id path) {
     const std::string* p = stringOf(path);
@@ -160,13 +173,13 @@ void defineDictionaries(Runtime& rt) {
     if (!parsed) return Id(nullptr);
     auto* d = as<DictionaryObject>(runtime().createInstance(static_cast<Class*>(self)));
     d->backing = std::move(parsed);
-    return static_cast<Id>(d);
+    return autorelease(d);
   });
   defineMethod<Id(Id)>(dict->isa(), "dictionaryWithDictionary:", [](Id self, Sel, Id other) {
     auto* d = as<DictionaryObject>(runtime().createInstance(static_cast<Class*>(self)));
     if (auto* o = dynamic_cast<DictionaryObject*>(other))
       for (const std::string& k : o->keys()) d->setObject(k, o->objectForKey(k));
-    return static_cast<Id>(d);
+    return autorelease(d);
   });
   defineMethod<Id(Id)>(dict, "objectForKey:", [](Id self, Sel, Id key) {
     const std::string* k = stringOf(key);
@@ -178,8 +191,8 @@ void defineDictionaries(Runtime& rt) {
   defineMethod<Id()>(dict, "allKeys", [](Id self, Sel) {
     auto* a = make<ArrayObject>("NSArray");
     for (const std::string& k : as<DictionaryObject>(self)->keys())
-      a->items.push_back(makeString(k));
-    return static_cast<Id>(a);
+      a->items.push_back(newValue("NSString", PValue(k)));
+    return autorelease(a);
   });
   defineMethod<Id()>(dict, "mutableCopy", [](Id self, Sel) {
     auto* d = make<DictionaryObject>("NSMutableDictionary");
@@ -221,7 +234,8 @@ Id DictionaryObject::objectForKey(const std::string& key) {
   if (!backing) return nullptr;
   auto it = backing->find(key);
   if (it == backing->end()) return nullptr;
-  Id made = toObject(it->second);
+  // The dictionary owns the object it makes for a key.
+  Id made = newObject(it->second);
   made_.emplace(key, made);
   return made;
 }
@@ -229,18 +243,39 @@ Id DictionaryObject::objectForKey(const std::string& key) {
 void DictionaryObject::materialise() {
   if (!backing) return;
   for (const auto& [k, v] : *backing)
-    if (!made_.count(k)) made_.emplace(k, toObject(v));
+    if (!made_.count(k)) made_.emplace(k, newObject(v));
   backing.reset();
 }
 
 void DictionaryObject::setObject(const std::string& key, Id value) {
   materialise();
-  made_[key] = value;
+  value->retain();
+  Id& slot = made_[key];
+  Id old = slot;
+  slot = value;
+  if (old) old->release();
 }
 
 void DictionaryObject::removeObject(const std::string& key) {
   materialise();
-  made_.erase(key);
+  auto it = made_.find(key);
+  if (it == made_.end()) return;
+  Id old = it->second;
+  made_.erase(it);
+  old->release();
+}
+
+void DictionaryObject::releaseHeld() {
+  std::map<std::string, Id> held;
+  held.swap(made_);
+  for (auto& [k, v] : held) v->release();
+}
+
+void ArrayObject::releaseHeld() {
+  std::vector<Id> held;
+  held.swap(items);
+  for (Id item : held)
+    if (item) item->release();
 }
 
 size_t DictionaryObject::count() const { return backing ? backing->size() : made_.size(); }
@@ -270,24 +305,34 @@ void installValueClasses(Process& process) {
 
 Id makeString(const std::string& text) { return makeValue("NSString", PValue(text)); }
 
-Id makeDictionary(std::shared_ptr<const PDict> backing) {
+namespace {
+
+Id newDictionary(std::shared_ptr<const PDict> backing) {
   auto* d = make<DictionaryObject>("NSDictionary");
   d->backing = std::move(backing);
   return d;
 }
 
-Id toObject(const PValue& v) {
-  if (const PDict* d = v.dict()) return makeDictionary(std::make_shared<const PDict>(*d));
+Id newObject(const PValue& v) {
+  if (const PDict* d = v.dict()) return newDictionary(std::make_shared<const PDict>(*d));
   if (const PArray* a = v.array()) {
     auto* arr = make<ArrayObject>("NSArray");
-    for (const PValue& item : *a) arr->items.push_back(toObject(item));
+    for (const PValue& item : *a) arr->items.push_back(newObject(item));
     return arr;
   }
-  if (v.isString()) return makeValue("NSString", v);
-  if (std::holds_alternative<PData>(v.storage())) return makeValue("NSData", v);
-  if (std::holds_alternative<PDate>(v.storage())) return makeValue("NSDate", v);
-  return makeValue("NSNumber", v);
+  if (v.isString()) return newValue("NSString", v);
+  if (std::holds_alternative<PData>(v.storage())) return newValue("NSData", v);
+  if (std::holds_alternative<PDate>(v.storage())) return newValue("NSDate", v);
+  return newValue("NSNumber", v);
 }
+
+}  // namespace
+
+Id makeDictionary(std::shared_ptr<const PDict> backing) {
+  return autorelease(newDictionary(std::move(backing)));
+}
+
+Id toObject(const PValue& v) { return autorelease(newObject(v)); }
 
 std::optional<PValue> toValue(Id o) {
   if (!o) return std::nullopt;

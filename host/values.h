@@ -29,8 +29,9 @@ class ValueObject : public Object {
 class ArrayObject : public Object {
  public:
   using Object::Object;
-  std::vector<Id> items;
+  std::vector<Id> items;  // each retained while held
   Json describe() const override;
+  void releaseHeld() override;
 };
 
 // NSDictionary / NSMutableDictionary, keyed by string.
@@ -46,6 +47,7 @@ class DictionaryObject : public Object {
   // Keys not made into objects yet, shared with the file's parse.
   std::shared_ptr<const PDict> backing;
   Json describe() const override;
+  void releaseHeld() override;
 
  private:
   void materialise();
@@ -54,8 +56,8 @@ class DictionaryObject : public Object {
 
 void installValueClasses(Process& process);
 
-// The object of a property-list value in the running process (owned by its runtime, as an
-// autoreleased object is until the memory model frees it).
+// The object of a property-list value in the running process, autoreleased, as a constructor
+// other than alloc/new/copy answers it; the caller retains what it keeps.
 Id toObject(const PValue& value);
 Id makeString(const std::string& text);
 Id makeDictionary(std::shared_ptr<const PDict> backing);

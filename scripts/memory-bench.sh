@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Peak resident memory of tactora-sim on long runs: a generated scenario of N gestures (single
-# taps, double taps and holds in turn, spread evenly over ten virtual days) runs once with its
-# trace written out (text, to a file) and once with the trace off (--quiet), for each N. Prints
-# the peak resident set size of each run and the growth per gesture between consecutive Ns.
+# Peak resident memory on long runs of N gestures (single taps, double taps and holds in turn,
+# spread evenly over ten virtual days), each with the trace written out (text, to a file) and with
+# the trace off:
+# - the simulator itself (tactora-memory-run drives the phone directly): peak resident set size,
+#   its ratio to the first N's, and the live objects of every process at the end;
+# - tactora-sim on the same gestures as a generated scenario file, which also holds the parsed
+#   file (a few hundred bytes a line) for the whole run.
 #
 #   scripts/memory-bench.sh                      # N = 1000 10000 100000
 #   scripts/memory-bench.sh 1000 5000            # other sizes
@@ -12,9 +15,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 sim=${SIM:-build/default/cli/tactora-sim}
+run=${RUN:-build/default/bench/tactora-memory-run}
 if [[ -z ${SIM:-} ]]; then
   cmake --preset default >/dev/null
-  cmake --build --preset default --target tactora-sim >/dev/null
+  cmake --build --preset default --target tactora-sim tactora-memory-run >/dev/null
 fi
 sizes=("$@")
 if ((${#sizes[@]} == 0)); then sizes=(1000 10000 100000); fi
@@ -50,6 +54,22 @@ peak() {
   /usr/bin/time -v "$@" 2>&1 >/dev/null | awk -F': ' '/Maximum resident set size/ { print $2 }'
 }
 
+echo "the simulator (tactora-memory-run):"
+printf '%8s  %14s  %8s  %14s  %8s  %12s\n' gestures "trace KiB" ratio "quiet KiB" ratio "live objects"
+firstT=0 firstQ=0
+for n in "${sizes[@]}"; do
+  withTrace=$(peak "$run" "$n" "$work/trace-$n.txt")
+  rm -f "$work/trace-$n.txt"
+  quiet=$(peak "$run" "$n")
+  live=$("$run" "$n" | awk 'END { print $NF }')
+  if ((firstT == 0)); then firstT=$withTrace firstQ=$quiet; fi
+  printf '%8d  %14d  %8s  %14d  %8s  %12s\n' "$n" "$withTrace" \
+    "$(awk -v a="$withTrace" -v b="$firstT" 'BEGIN { printf "%.2f", a / b }')" "$quiet" \
+    "$(awk -v a="$quiet" -v b="$firstQ" 'BEGIN { printf "%.2f", a / b }')" "$live"
+done
+
+echo
+echo "tactora-sim on a scenario file of the same gestures:"
 printf '%8s  %14s  %14s  %16s  %16s\n' gestures "trace KiB" "quiet KiB" "trace B/gesture" "quiet B/gesture"
 prevN=0 prevT=0 prevQ=0
 for n in "${sizes[@]}"; do

@@ -6,8 +6,14 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <stdexcept>
+#include <string>
 
+#include "host/foundation.h"
+#include "host/process.h"
+#include "host/values.h"
 #include "sim/device.h"
 #include "sim/scenario/play.h"
 
@@ -47,6 +53,52 @@ class Root {
   std::filesystem::path path_;
 };
 
+constexpr int64_t kDrain_ns = 60'000'000'000;
+
+// What the plug-ins may still hold at the end, whatever the stream did: per class a few objects
+// (the quick unlock controller, the fallback trigger, the timers kept after they fired), and the
+// kept settings copy with at most one object per key it holds. A per-touch leak in a
+// stream of many touches goes past either.
+constexpr size_t kKeptPerClass = 4;
+constexpr const char* kPaneRows = "/Library/PreferenceBundles/Tactora.bundle/setting.plist";
+
+std::optional<Violation> leakCheck(sim::Device& device) {
+  std::map<std::string, size_t> byClass;
+  size_t values = 0;
+  size_t held = 0;  // the values the plug-ins' dictionaries hold
+  for (const auto& p : device.world().processes())
+    for (const host::Object* o : p->runtime().liveObjects()) {
+      if (!o->madeBy() || o->immortal()) continue;
+      const std::string& cls = o->isa()->name();
+      if (auto* d = dynamic_cast<const host::DictionaryObject*>(o)) {
+        ++byClass[p->name() + " " + cls + " (" + o->madeBy()->name + ")"];
+        held += d->count();
+      } else if (cls.rfind("NS", 0) == 0 &&
+                 (cls == "NSString" || cls == "NSNumber" || cls == "NSData" || cls == "NSDate" ||
+                  cls == "NSArray" || cls == "NSMutableArray"))
+        ++values;
+      else
+        ++byClass[p->name() + " " + cls + " (" + o->madeBy()->name + ")"];
+    }
+  // The pane keeps the rows of its resource once it has loaded them.
+  if (auto it = byClass.find("Preferences PSSpecifier (Tactora)"); it != byClass.end()) {
+    const auto resource = host::dictionaryAtPath(device.world().root(), kPaneRows);
+    const auto items = resource ? resource->find("items") : host::PDict::const_iterator{};
+    if (resource && items != resource->end() && items->second.array() &&
+        it->second <= items->second.array()->size())
+      byClass.erase(it);
+  }
+  if (values > held + kKeptPerClass)
+    return Violation{"no-leak", std::to_string(values) +
+                                    " value objects made by plug-ins alive at the end; their "
+                                    "dictionaries hold " +
+                                    std::to_string(held)};
+  for (const auto& [what, n] : byClass)
+    if (n > kKeptPerClass)
+      return Violation{"no-leak", std::to_string(n) + " " + what + " alive at the end"};
+  return std::nullopt;
+}
+
 }  // namespace
 
 StreamResult runStream(const sim::scenario::Scenario& stream, const sim::Package& package) {
@@ -82,6 +134,10 @@ StreamResult runStream(const sim::scenario::Scenario& stream, const sim::Package
     }
     device.runUntil(stream.end_ns());
     if (auto v = checker.step(Kind::Timers)) return fail(*v);
+    // Once every timer has run out, the plug-ins hold only what they keep for good.
+    device.runUntil(stream.end_ns() + kDrain_ns);
+    if (auto v = checker.step(Kind::Timers)) return fail(*v);
+    if (auto v = leakCheck(device)) return fail(*v);
   } catch (const std::exception& e) {
     return fail(Violation{"no-crash", std::string("the device threw: ") + e.what()});
   } catch (...) {

@@ -2,6 +2,7 @@
 // blocks and Darwin notifications.
 #include <gtest/gtest.h>
 
+#include "host/crash.h"
 #include "host/foundation.h"
 #include "host/message.h"
 #include "host/notify.h"
@@ -57,7 +58,9 @@ TEST_F(RunLoopTest, SameInstantEventsRunInTheOrderTheyWereScheduled) {
   EXPECT_EQ(world.now_ns(), secondsToNs(1));
 }
 
-TEST_F(RunLoopTest, TimerReferenceStaysValidAfterFiringOrInvalidation) {
+// The run loop keeps a timer only until it fires or is invalidated: a holder that retained it
+// keeps a valid reference after that, and its release is the timer's last.
+TEST_F(RunLoopTest, ARetainedTimerStaysValidAfterFiringOrInvalidationAndGoesAtItsRelease) {
   Id target = makeTarget(sb);
   Id fired = nullptr, cancelled = nullptr;
   sb.run([&] {
@@ -66,6 +69,8 @@ TEST_F(RunLoopTest, TimerReferenceStaysValidAfterFiringOrInvalidation) {
                                                 sel("note:"), nullptr, false);
     cancelled = send<Id(double, Id, Sel, Id, bool)>(timer, sels::scheduledTimer(), 0.3, target,
                                                     sel("note:"), nullptr, false);
+    send<Id()>(fired, sel("retain"));
+    send<Id()>(cancelled, sel("retain"));
     send<void()>(cancelled, sels::invalidate());
     send<void()>(cancelled, sels::invalidate());  // a second cancel does nothing
   });
@@ -74,7 +79,13 @@ TEST_F(RunLoopTest, TimerReferenceStaysValidAfterFiringOrInvalidation) {
   sb.run([&] {
     EXPECT_FALSE(send<bool()>(fired, sel("isValid")));
     send<void()>(fired, sels::invalidate());  // invalidating a fired timer is harmless
+    EXPECT_EQ(send<unsigned long()>(fired, sel("retainCount")), 1u);
+    EXPECT_EQ(send<unsigned long()>(cancelled, sel("retainCount")), 1u);
+    send<void()>(fired, sel("release"));
   });
+  EXPECT_TRUE(fired->deallocated());
+  EXPECT_FALSE(cancelled->deallocated());
+  EXPECT_THROW(sb.run([&] { send<bool()>(fired, sel("isValid")); }), ProcessCrashed);
 }
 
 TEST_F(RunLoopTest, CancelledDelayedPerformsDoNotRun) {

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "host/crash.h"
 #include "host/foundation.h"
 #include "host/message.h"
 #include "host/runtime.h"
@@ -82,6 +83,21 @@ TEST_F(Invariants, ATapCountOutOfRangeStopsTheNextLift) {
   EXPECT_THAT(stopped([&] { countingLift(); }),
               testing::HasSubstr("invariant broken at gesture_state.cpp"));
   EXPECT_THAT(stopped([&] { countingLift(); }), testing::HasSubstr("tapCount_ <= 2"));
+}
+
+// A broken invariant aborts SpringBoard on the phone: here it is a crash of the process, with
+// its record in the trace naming where the check failed.
+TEST_F(Invariants, ABrokenInvariantCrashesSpringBoardWithARecordOfIt) {
+  p::GestureStateAccess::tapCount(state<p::GestureState>()) = 3;
+  EXPECT_THROW(countingLift(), host::ProcessCrashed);
+  const auto& records = world.trace().records();
+  ASSERT_FALSE(records.empty());
+  const host::TraceRecord& last = records.back();
+  EXPECT_EQ(last.op, "device.crashed");
+  EXPECT_EQ(last.proc, "SpringBoard");
+  EXPECT_TRUE(last.args["class"].is_null());
+  EXPECT_THAT(last.args["fault"].get<std::string>(),
+              testing::HasSubstr("invariant broken at gesture_state.cpp"));
 }
 
 TEST_F(Invariants, AThirdCountedTapStopsTheLiftThatCountsIt) {

@@ -39,5 +39,9 @@ std::string typeName(const std::type_info& type);
 
 // Makes the root class NSObject the first time any class is looked up or made.
 void ensureRootClass();
+// The thread's autorelease pools (objc_autoreleasePoolPush/Pop) and the root's -autorelease.
+id autoreleaseInPool(id obj);
+void* pushPool();
+void popPool(void* token);
 
 }  // namespace ios::gnu

@@ -6,6 +6,7 @@
 #include <bit>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "bridge.h"
 
@@ -81,6 +82,9 @@ size_t retainCount(id self, SEL) {
 
 void dealloc(id self, SEL) { ::object_dispose(toGnu(self)); }
 
+id autorelease(id self, SEL) { return autoreleaseInPool(self); }
+id autoreleaseClass(id self, SEL) { return self; }
+
 template <class R, class... A>
 void addMethod(Class cls, const char* name, R (*fn)(id, SEL, A...)) {
   class_addMethod(cls, sel_registerName(name), imp(fn), methodTypeEncoding<R(A...)>());
@@ -100,6 +104,7 @@ void makeRootClass() {
   // A class answers the root's instance methods too, but is never freed.
   addMethod(meta, "retain", &retainClass);
   addMethod(meta, "release", &releaseClass);
+  addMethod(meta, "autorelease", &autoreleaseClass);
   addMethod(root, "init", &init);
   addMethod(root, "class", &classOfInstance);
   addMethod(root, "respondsToSelector:", &respondsToSelector);
@@ -107,11 +112,41 @@ void makeRootClass() {
   addMethod(root, "retain", &retain);
   addMethod(root, "release", &release);
   addMethod(root, "retainCount", &retainCount);
+  addMethod(root, "autorelease", &autorelease);
   addMethod(root, "dealloc", &dealloc);
   objc_registerClassPair(root);
 }
 
 }  // namespace
+
+namespace {
+// This thread's open pools, innermost last.
+thread_local std::vector<std::vector<id>> pools;
+}  // namespace
+
+id autoreleaseInPool(id obj) {
+  // With no pool open the object is never released: it leaks, as on the phone.
+  if (!pools.empty()) pools.back().push_back(obj);
+  return obj;
+}
+
+void* pushPool() {
+  pools.emplace_back();
+  return reinterpret_cast<void*>(pools.size());
+}
+
+void popPool(void* token) {
+  const auto depth = reinterpret_cast<uintptr_t>(token);
+  while (depth > 0 && pools.size() >= depth) {
+    // A release may autorelease more: it goes in the pool being drained.
+    while (!pools.back().empty()) {
+      std::vector<id> items;
+      items.swap(pools.back());
+      for (id obj : items) msgSend<void()>(obj, sel_registerName("release"));
+    }
+    pools.pop_back();
+  }
+}
 
 void ensureRootClass() {
   static std::once_flag once;

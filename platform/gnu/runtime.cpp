@@ -107,6 +107,9 @@ SEL sel_registerName(const char* name) {
 
 const char* sel_getName(SEL sel) { return ::sel_getName(gnu::toGnu(sel)); }
 
+void* objc_autoreleasePoolPush() { return gnu::pushPool(); }
+void objc_autoreleasePoolPop(void* pool) { gnu::popPool(pool); }
+
 namespace detail {
 
 void* ivarAddress(id obj, Ivar ivar, const char* encoding) {

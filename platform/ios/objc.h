@@ -51,6 +51,23 @@ BOOL class_addIvar(Class cls, const char* name, size_t size, uint8_t alignment, 
 void objc_registerClassPair(Class cls);
 SEL sel_registerName(const char* name);
 const char* sel_getName(SEL sel);
+// Autorelease pools, as @autoreleasepool makes them: what is autoreleased after a push is
+// released at the pop of that push (and of any push after it still open).
+void* objc_autoreleasePoolPush();
+void objc_autoreleasePoolPop(void* pool);
+// An @autoreleasepool block as a scope: code that runs with no pool of the run loop around it (an
+// image's initialisers) drains what it autoreleased.
+class AutoreleasePoolScope {
+ public:
+  AutoreleasePoolScope() : pool_(objc_autoreleasePoolPush()) {}
+  // Draining may crash a simulated process (a release of a freed object): that crash passes.
+  ~AutoreleasePoolScope() noexcept(false) { objc_autoreleasePoolPop(pool_); }
+  AutoreleasePoolScope(const AutoreleasePoolScope&) = delete;
+  AutoreleasePoolScope& operator=(const AutoreleasePoolScope&) = delete;
+
+ private:
+  void* pool_;
+};
 
 // The nil-terminated tail of a variadic method (`otherButtonTitles:...`), as the method gets it:
 // the objects before the nil, and how many there are.

@@ -21,6 +21,7 @@ const std::map<std::string, Keys, std::less<>>& deviceOps() {
       {"device.assistant", {"shown"}},
       {"device.controlCenter", {"shown"}},
       {"device.controlCenterIgnored", {}},
+      {"device.crashed", {"class", "selector", "image", "fault"}},
       {"device.darwinPost", {"name"}},
       {"device.fingerDetection", {"on"}},
       {"device.fingerprintMatched", {}},

@@ -52,6 +52,10 @@ std::string testCase(const RunResult& r) {
   if (r.exitStatus == 2) {
     out += "      <error message=\"" + xmlEscaped(r.error) + "\">" + xmlEscaped(r.error) +
            "</error>\n";
+  } else if (r.exitStatus == 3) {
+    std::string all = r.crash + "\n";
+    for (const auto& f : r.failures) all += f + "\n";
+    out += "      <error message=\"" + xmlEscaped(r.crash) + "\">" + xmlEscaped(all) + "</error>\n";
   } else if (r.exitStatus == 1) {
     std::string all;
     for (const auto& f : r.failures) all += f + "\n";
@@ -72,7 +76,7 @@ std::string junitXml(const std::vector<RunResult>& results) {
   int failures = 0, errors = 0;
   for (const auto& r : results) {
     if (r.exitStatus == 1) ++failures;
-    if (r.exitStatus == 2) ++errors;
+    if (r.exitStatus >= 2) ++errors;
   }
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += "<testsuites name=\"tactora-sim\" tests=\"" + std::to_string(results.size()) +

@@ -3,11 +3,15 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <tuple>
 
+#include "host/crash.h"
 #include "host/plist.h"
+#include "host/process.h"
 #include "sim/device.h"
 #include "sim/scenario/expect.h"
 #include "sim/scenario/input_records.h"
@@ -20,6 +24,19 @@
 namespace sim::scenario {
 
 namespace {
+
+// Live objects by process, making image and class, in that order; the device's own are left out.
+std::vector<RunResult::Alive> aliveObjects(host::World& world) {
+  std::map<std::tuple<std::string, std::string, std::string>, size_t> counts;
+  for (const auto& p : world.processes())
+    for (const host::Object* o : p->runtime().liveObjects())
+      if (const host::ImageInstance* image = o->madeBy(); image && !o->immortal())
+        ++counts[{p->name(), image->name, o->isa()->name()}];
+  std::vector<RunResult::Alive> out;
+  for (const auto& [key, n] : counts)
+    out.push_back({std::get<0>(key), std::get<1>(key), std::get<2>(key), n});
+  return out;
+}
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
 class TempFolder {
@@ -132,6 +149,12 @@ std::string where(const Scenario& s, int line) {
 
 }  // namespace
 
+size_t RunResult::aliveCount() const {
+  size_t n = 0;
+  for (const auto& a : alive) n += a.count;
+  return n;
+}
+
 std::string RunResult::name() const {
   return variant.empty() ? fileName : fileName + " [" + variant + "]";
 }
@@ -213,6 +236,12 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
       stream.emplace(outputTimers ? &timers : nullptr, options.output, !keepTimers);
     OutputGuard output(trace, stream ? &*stream : nullptr);
     Runner runner(device, result, failures);
+    // What plug-ins made and still hold, read while the device still stands.
+    struct CountAlive {
+      Device& device;
+      RunResult& result;
+      ~CountAlive() { result.alive = aliveObjects(device.world()); }
+    } countAlive{device, result};
     try {
       device.boot();
       for (const Action& a : s.timeline) {
@@ -223,6 +252,9 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
       }
       line = s.runLine ? s.runLine : s.bootLine;
       device.runUntil(s.end_ns());
+    } catch (const host::ProcessCrashed& crash) {
+      // The crash ends the run like its end: what was recorded stands and is checked.
+      result.crash = where(s, line) + crash.what();
     } catch (...) {
       // What happened up to the fault is kept: it shows how far the run got.
       output.finish();
@@ -262,7 +294,7 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   for (const auto& [failedLine, message] : failures)
     result.failures.push_back(where(s, failedLine) + message);
-  result.exitStatus = result.failures.empty() ? 0 : 1;
+  result.exitStatus = !result.crash.empty() ? 3 : result.failures.empty() ? 0 : 1;
   return result;
 }
 

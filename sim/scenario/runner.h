@@ -41,7 +41,23 @@ struct RunResult {
   std::vector<std::string> warnings;     // "FILE:LINE: warning: ..." for input that runs but is odd
   int expectations = 0;
   int passed = 0;
-  int exitStatus = 0;  // 0: every expectation held; 1: one failed; 2: bad input or a fault
+  // 0: every expectation held; 1: one failed; 2: bad input or a fault of the simulator;
+  // 3: a simulated process crashed (a message to a freed object, an over-release, a broken
+  // invariant), which ends the run; the expectations are still checked against what it recorded.
+  int exitStatus = 0;
+  // "SpringBoard crashed: ..." when a process crashed; the trace ends with its device.crashed.
+  std::string crash;
+  // The objects plug-in images made that are still alive at the end of the run, by process,
+  // image and class. What a plug-in keeps for the life of the process shows here too; a count
+  // that grows with the length of a run is a leak.
+  struct Alive {
+    std::string process;
+    std::string image;
+    std::string cls;
+    size_t count = 0;
+  };
+  std::vector<Alive> alive;
+  size_t aliveCount() const;
 
   // The timers the run scheduled, kept out of the trace (see host::withTimerRecords); kept only
   // with the whole trace.

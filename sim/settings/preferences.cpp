@@ -201,7 +201,10 @@ void defineListController(host::Process& p) {
               if (const host::PDict* d = item.dict())
                 rows.push_back(specifierFromItem(p.runtime(), *d, target));
         }
-        return host::makeArray(std::move(rows));
+        // The array is what holds the rows.
+        host::Id array = host::makeArray(rows);
+        for (host::Id row : rows) row->release();
+        return array;
       });
   host::defineMethod<host::Id()>(list, "bundle", [&p](host::Id self, host::Sel) {
     ListControllerObject* c = asController(self);
@@ -262,6 +265,7 @@ SpecifierObject* makeSpecifier(std::string name, int64_t cellType, host::PDict p
   row->cellType = cellType;
   row->properties = std::move(properties);
   row->target = target;
+  rt.autorelease(row);
   return row;
 }
 

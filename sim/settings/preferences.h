@@ -102,8 +102,16 @@ class ListControllerObject : public ViewControllerObject {
   // readPreferenceValue: / setPreferenceValue:specifier: itself. It lives as long as the
   // controller and is never written to any file.
   host::PDict ownValues;
-  // Each row's table cell, by row.
+  // Each row's table cell, by row; the controller owns its cells and its bundle.
   std::map<host::Id, host::Id> cells;
+  void releaseHeld() override {
+    std::map<host::Id, host::Id> held;
+    held.swap(cells);
+    for (auto& [row, cell] : held) cell->release();
+    if (bundle) bundle->release();
+    bundle = nullptr;
+    ViewControllerObject::releaseHeld();
+  }
 };
 
 class BundleObject : public host::Object {
@@ -118,7 +126,8 @@ class BundleObject : public host::Object {
 // after UIKit's view controllers and cells (SettingsUi::define).
 void definePreferencesFramework(host::Process& settings);
 
-// A row made by the Settings app itself (not from a resource), inside the running process.
+// A row made by the Settings app itself (not from a resource), inside the running process;
+// autoreleased, as a constructor's object is.
 SpecifierObject* makeSpecifier(std::string name, int64_t cellType, host::PDict properties,
                                host::Id target);
 

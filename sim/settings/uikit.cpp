@@ -132,7 +132,7 @@ void SettingsUi::defineLinks() {
     auto* u =
         static_cast<UrlObject*>(proc_.runtime().createInstance(proc_.runtime().getClass("NSURL")));
     u->text = std::move(text);
-    return u;
+    return proc_.runtime().autorelease(u);
   });
   host::defineMethod<Id()>(url, "absoluteString",
                            [](Id self, Sel) { return stringOrNil(urlText(self)); });
@@ -202,6 +202,9 @@ void SettingsUi::defineViewControllers() {
                                    auto value = host::toValue(items);
                                    if (const host::PArray* a = value ? value->array() : nullptr)
                                      sheet->items = *a;
+                                   if (activities) activities->retain();
+                                   if (sheet->applicationActivities)
+                                     sheet->applicationActivities->release();
                                    sheet->applicationActivities = activities;
                                    return self;
                                  });
@@ -280,6 +283,8 @@ void SettingsUi::present(Id presenter, Id controller, Id completion) {
                  {{"controller", controller->describe()}, {"presenting", presented_->describe()}});
     return;
   }
+  // Presented, a controller is kept by the app until it is dismissed.
+  controller->retain();
   presented_ = controller;
   if (auto* sheet = dynamic_cast<ActivityViewObject*>(controller)) {
     host::Json items = host::Json::array();
@@ -313,13 +318,17 @@ void SettingsUi::present(Id presenter, Id controller, Id completion) {
 void SettingsUi::dismissSheet() {
   if (!presented_) throw std::logic_error("nothing is presented over the pane to close");
   proc_.world().record(proc_.name(), "sheetDismissed", {{"controller", presented_->describe()}});
+  Id dismissed = presented_;
   presented_ = nullptr;
+  dismissed->release();
 }
 
 // One alert shows at a time; an alert shown meanwhile waits its turn.
 void SettingsUi::show(AlertObject* alert) {
   if (alert == showing_ || std::find(waiting_.begin(), waiting_.end(), alert) != waiting_.end())
     return;
+  // An alert on screen, or waiting for it, is kept by the app until it is dismissed.
+  alert->retain();
   if (showing_) {
     waiting_.push_back(alert);
     return;
@@ -352,10 +361,12 @@ void SettingsUi::dismissAlert(int64_t index) {
           "alertView:didDismissWithButtonIndex:"})
       if (host::send<bool(Sel)>(delegate, host::sels::respondsToSelector(), host::sel(name)))
         host::send<void(Id, long)>(delegate, host::sel(name), alert, long(index));
+  alert->release();
   if (!showing_ && !waiting_.empty()) {
     AlertObject* next = waiting_.front();
     waiting_.pop_front();
     show(next);
+    next->release();  // show took its own hold
   }
 }
 

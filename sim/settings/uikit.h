@@ -85,15 +85,24 @@ class ViewControllerObject : public host::Object {
  public:
   using Object::Object;
   host::Id navigationController = nullptr;
-  host::Id popover = nullptr;  // made on first use
+  host::Id popover = nullptr;  // made on first use, owned
+  void releaseHeld() override {
+    if (popover) popover->release();
+    popover = nullptr;
+  }
 };
 
 class ActivityViewObject : public ViewControllerObject {
  public:
   using ViewControllerObject::ViewControllerObject;
   host::PArray items;
-  host::Id applicationActivities = nullptr;
+  host::Id applicationActivities = nullptr;  // retained
   host::PArray excluded;
+  void releaseHeld() override {
+    if (applicationActivities) applicationActivities->release();
+    applicationActivities = nullptr;
+    ViewControllerObject::releaseHeld();
+  }
 };
 
 class PopoverObject : public host::Object {

@@ -58,6 +58,8 @@ void incomingMessage(SpringBoard& sb, bool lightsScreen) {
   host::send<void(Id, Id)>(sb.notificationServer,
                            host::sel("connection:didReceiveIncomingMessage:"), sb.pushConnection,
                            message);
+  // Delivered: whoever wants the message longer has retained it.
+  message->release();
 }
 
 }  // namespace sim

@@ -18,7 +18,15 @@ class TriggerObject : public host::Object {
  public:
   using Object::Object;
   bool touched = false;  // a first touch waits for its second
-  Id timer = nullptr;    // the NSTimer that forgets it
+  Id timer = nullptr;    // the NSTimer that forgets it, retained while held
+
+  void holdTimer(Id t) {
+    if (t) t->retain();
+    Id old = timer;
+    timer = t;
+    if (old) old->release();
+  }
+  void releaseHeld() override { holdTimer(nullptr); }
 };
 
 const char* triggerClassName(const SpringBoard& sb) {
@@ -35,16 +43,16 @@ void handleEvent(SpringBoard& sb, Id self, int64_t code) {
     sb.record("reachabilityTrigger", {{"code", code}, {"action", "activate"}});
     t->touched = false;
     send<void()>(t->timer, host::sels::invalidate());
-    t->timer = nullptr;
+    t->holdTimer(nullptr);
     Id manager = send<Id()>(sb.cls("SBReachabilityManager"), sel("sharedInstance"));
     send<void()>(manager, sel("_handleReachabilityActivated"));
     return;
   }
   sb.record("reachabilityTrigger", {{"code", code}, {"action", "firstTouch"}});
   t->touched = true;
-  t->timer = send<Id(double, Id, Sel, Id, bool)>(sb.cls("NSTimer"), host::sels::scheduledTimer(),
-                                                 kReachabilityTouchWindowSeconds, self,
-                                                 sel("_expirationTimerFired:"), nullptr, false);
+  t->holdTimer(send<Id(double, Id, Sel, Id, bool)>(sb.cls("NSTimer"), host::sels::scheduledTimer(),
+                                                   kReachabilityTouchWindowSeconds, self,
+                                                   sel("_expirationTimerFired:"), nullptr, false));
 }
 
 void activated(SpringBoard& sb) {
@@ -96,7 +104,7 @@ void defineReachabilityClasses(SpringBoard& sb) {
   host::defineMethod<void(Id)>(t, "_expirationTimerFired:", [&sb](Id self, Sel, Id) {
     if (auto* trigger = dynamic_cast<TriggerObject*>(self)) {
       trigger->touched = false;
-      trigger->timer = nullptr;
+      trigger->holdTimer(nullptr);
     }
     sb.record("reachabilityTrigger", {{"action", "expired"}});
   });

@@ -19,6 +19,8 @@ void tactora8Constructor() {
   using namespace ios8;
   // Outside SpringBoard the plug-in installs nothing, loads nothing and reads no settings.
   if (!hostClass(&HostClasses::springBoard, "SpringBoard")) return;
+  // Initialisers run before SpringBoard's run loop has a pool: what they autorelease drains here.
+  ios::AutoreleasePoolScope pool;
   id device = ios::msgSend<id()>(ios::objc_getClass("UIDevice"), "currentDevice"_sel);
   const float version =
       ios::msgSend<float()>(ios::msgSend<id()>(device, "systemVersion"_sel), "floatValue"_sel);

@@ -10,11 +10,16 @@ namespace tactora {
 void tactora9SettingsInitialiser() {
   using namespace ios9;
   if (!hostClass(&HostClasses::springBoard, "SpringBoard")) return;
+  // Initialisers run before SpringBoard's run loop has a pool: what they autorelease drains here.
+  ios::AutoreleasePoolScope pool;
   loadStartupSettings();
 }
 
 // Counts on having been loaded by tactora8 inside SpringBoard on iOS 9 or later.
-void tactora9HookInitialiser() { ios9::installHookTable(); }
+void tactora9HookInitialiser() {
+  ios::AutoreleasePoolScope pool;
+  ios9::installHookTable();
+}
 
 std::vector<HookRow> tactora9HookTable() { return ios9::describeHookTable(); }
 

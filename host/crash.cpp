@@ -1,0 +1,60 @@
+#include "host/crash.h"
+
+#include "host/context.h"
+#include "host/process.h"
+#include "host/sel.h"
+#include "host/world.h"
+
+namespace host {
+
+namespace {
+
+std::string message(const std::string& process, const std::string& cls, const std::string& selector,
+                    const std::string& image, const std::string& fault) {
+  std::string text = process + " crashed: " + fault;
+  if (!cls.empty()) text += " (-[" + cls + " " + selector + "] sent by " + image + ")";
+  return text;
+}
+
+// The code that did it: the image running now, or the image that sent the message whose
+// platform method runs now (a release the platform carries out for a plug-in).
+std::string culprit() {
+  const ImageInstance* image = currentContext().image;
+  if (!image) image = sendingImage();
+  return image ? image->name : std::string("device");
+}
+
+}  // namespace
+
+ProcessCrashed::ProcessCrashed(std::string process_, std::string cls_, std::string selector_,
+                               std::string image_, std::string fault_)
+    : std::logic_error(message(process_, cls_, selector_, image_, fault_)),
+      process(std::move(process_)),
+      cls(std::move(cls_)),
+      selector(std::move(selector_)),
+      image(std::move(image_)),
+      fault(std::move(fault_)) {}
+
+void crashProcess(Process& process, const std::string& cls, const std::string& selector,
+                  const std::string& fault) {
+  const std::string image = culprit();
+  Json args = Json::object();
+  args["class"] = cls.empty() ? Json(nullptr) : Json(cls);
+  args["selector"] = selector.empty() ? Json(nullptr) : Json(selector);
+  args["image"] = image;
+  args["fault"] = fault;
+  process.world().record(process.name(), "crashed", std::move(args));
+  throw ProcessCrashed(process.name(), cls, selector, image, fault);
+}
+
+void crashOnDeallocated(Object* tombstone, Sel cmd) {
+  Class* cls = tombstone->isa();
+  const ImageInstance* freedBy = tombstone->freedBy();
+  std::string fault = "message to a deallocated object";
+  const std::string name = selName(cmd);
+  if (name == "release") fault = "over-release: released after it was deallocated";
+  fault += " (freed by " + (freedBy ? freedBy->name : std::string("device")) + ")";
+  crashProcess(cls->runtime().process(), cls->instanceClass()->name(), name, fault);
+}
+
+}  // namespace host

@@ -1,0 +1,134 @@
+// The process's object memory: counting, autorelease pools, deallocation into tombstones.
+#include <new>
+
+#include "host/context.h"
+#include "host/crash.h"
+#include "host/message.h"
+#include "host/runtime.h"
+
+namespace host {
+
+namespace {
+
+Sel deallocSel() {
+  static Sel s = sel_registerName("dealloc");
+  return s;
+}
+
+Sel named(const char* name) { return sel_registerName(name); }
+
+// Whoever a release is carried out for: the running image, or the image that sent the message
+// whose platform method runs now.
+const ImageInstance* actingImage() {
+  const ImageInstance* image = currentContext().image;
+  return image ? image : sendingImage();
+}
+
+void freeStorage(Object* obj) {
+  obj->~objc_object();
+  // The storage was allocated for the object's own (larger) class: freed without a size.
+  ::operator delete(static_cast<void*>(obj));
+}
+
+}  // namespace
+
+void Runtime::track(Object* obj) {
+  obj->madeBy_ = actingImage();
+  obj->liveIndex_ = static_cast<uint32_t>(live_.size());
+  live_.push_back(obj);
+}
+
+void Runtime::untrack(Object* obj) {
+  const uint32_t i = obj->liveIndex_;
+  if (i >= live_.size() || live_[i] != obj) return;
+  live_[i] = live_.back();
+  live_[i]->liveIndex_ = i;
+  live_.pop_back();
+  obj->liveIndex_ = UINT32_MAX;
+}
+
+void Runtime::retain(Object* obj) {
+  if (obj->deallocated_) crashOnDeallocated(obj, named("retain"));
+  if (obj->immortal_) return;
+  ++obj->retainCount_;
+}
+
+void Runtime::release(Object* obj) {
+  if (obj->deallocated_) crashOnDeallocated(obj, named("release"));
+  if (obj->immortal_) return;
+  if (--obj->retainCount_ > 0) return;
+  // dealloc runs as the platform's code: it is told whose release let the object go.
+  ContextScope freer(&process_, actingImage());
+  send<void()>(obj, deallocSel());
+}
+
+Id Runtime::autorelease(Object* obj) {
+  if (obj->deallocated_) crashOnDeallocated(obj, named("autorelease"));
+  if (obj->immortal_ || pools_.empty()) return obj;
+  pools_.back().push_back(obj);
+  return obj;
+}
+
+void Runtime::deallocate(Object* obj) {
+  if (obj->deallocated_ || obj->immortal_) return;
+  obj->releaseHeld();
+  Class* cls = obj->isa_;
+  const ImageInstance* by = actingImage();
+  untrack(obj);
+  // The object's memory stays, as a bare object of its class marked freed: the tombstone.
+  obj->~objc_object();
+  auto* tomb = new (static_cast<void*>(obj)) Object(cls);
+  tomb->deallocated_ = true;
+  tomb->retainCount_ = 0;
+  tomb->madeBy_ = by;
+  tombstones_.push_back(tomb);
+  if (tombstones_.size() > kTombstonesKept) {
+    freeStorage(tombstones_.front());
+    tombstones_.pop_front();
+  }
+}
+
+void Runtime::makeImmortal(Object* obj) {
+  obj->immortal_ = true;
+  obj->madeBy_ = nullptr;
+}
+
+void Runtime::disown(Object* obj) {
+  if (!obj->deallocated_) obj->madeBy_ = nullptr;
+}
+
+void Runtime::pushPool() { pools_.emplace_back(); }
+
+void Runtime::popPool() {
+  if (pools_.empty()) return;
+  // Releasing may autorelease more (a dealloc's own work): those drain with this pool.
+  while (!pools_.back().empty()) {
+    std::vector<Object*> items;
+    items.swap(pools_.back());
+    for (Object* obj : items) release(obj);
+  }
+  pools_.pop_back();
+}
+
+void Runtime::dropPool() {
+  if (!pools_.empty()) pools_.pop_back();
+}
+
+Runtime::~Runtime() {
+  // The process is going: everything goes at once, with no messages sent.
+  for (Object* obj : live_) delete obj;
+  for (Object* tomb : tombstones_) freeStorage(tomb);
+}
+
+AutoreleasePool::AutoreleasePool(Runtime& rt) : rt_(rt), exceptions_(std::uncaught_exceptions()) {
+  rt_.pushPool();
+}
+
+AutoreleasePool::~AutoreleasePool() noexcept(false) {
+  if (std::uncaught_exceptions() > exceptions_)
+    rt_.dropPool();
+  else
+    rt_.popPool();
+}
+
+}  // namespace host
