@@ -62,6 +62,10 @@ void BM_SensorEventThroughIntake(benchmark::State& state) {
         host::sels::init());
   });
   const host::Sel event = host::sel("biometricEventMonitor:handleBiometricEvent:");
+  // As tactora-sim runs: records are made and handed on as they happen, and kept only when an
+  // expectation reads them; a trace that kept every record of millions of events would measure
+  // its own growth.
+  phone.device.world().trace().keepNone();
   host::ContextScope scope(&sb, nullptr);
   int64_t code = 1;
   for (auto _ : state) {
