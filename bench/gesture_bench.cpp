@@ -69,6 +69,8 @@ void BM_SensorEventThroughIntake(benchmark::State& state) {
   host::ContextScope scope(&sb, nullptr);
   int64_t code = 1;
   for (auto _ : state) {
+    // Each event is a turn of SpringBoard's run loop, with its autorelease pool.
+    host::AutoreleasePool pool(sb.runtime());
     host::send<void(host::Id, int64_t)>(trigger, event, monitor, code);
     code = 1 - code;
   }
@@ -76,21 +78,35 @@ void BM_SensorEventThroughIntake(benchmark::State& state) {
 BENCHMARK(BM_SensorEventThroughIntake);
 
 // A whole single tap on the device: down, up, and the tap window running out into a home press
-// that SpringBoard handles; the trace rendered as text, as tactora-sim writes it.
+// that SpringBoard handles; the trace rendered as text as each record is made, as tactora-sim
+// writes it, and no record kept (a run keeps only those its expectations read).
+class TextSink : public host::TraceSink {
+ public:
+  void record(const host::TraceRecord& r) override {
+    text_ += host::toText(r);
+    text_ += '\n';
+    benchmark::DoNotOptimize(text_);
+    text_.clear();
+  }
+
+ private:
+  std::string text_;
+};
+
 void oneTapPerIteration(benchmark::State& state, bool kept) {
   Phone phone(kept ? "tactora-bench-tap-kept" : "tactora-bench-tap", kept);
-  size_t written = 0;
+  TextSink sink;
+  host::Trace& trace = phone.device.world().trace();
+  trace.keepNone();
+  trace.addSink(sink);
   for (auto _ : state) {
     const int64_t t = phone.device.now_ns();
     phone.device.fingerDown();
     phone.device.runUntil(t + 100 * kMs);
     phone.device.fingerUp();
     phone.device.runUntil(t + 1000 * kMs);
-    const auto& records = phone.device.world().trace().records();
-    std::string text;
-    for (; written < records.size(); ++written) text += host::toText(records[written]) + "\n";
-    benchmark::DoNotOptimize(text);
   }
+  trace.removeSink(sink);
 }
 void BM_OneSingleTapTraceWritten(benchmark::State& state) { oneTapPerIteration(state, false); }
 void BM_OneSingleTapTraceWrittenKeptCopy(benchmark::State& state) {
