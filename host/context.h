@@ -16,6 +16,9 @@ struct ExecContext {
 ExecContext& currentContext();
 // The image whose code sent the message whose method runs now; null for the device's own code.
 const ImageInstance* sendingImage();
+// The image on whose behalf code runs now: the running image, else the image that sent the
+// message whose platform method runs now (a release the platform carries out for a plug-in).
+const ImageInstance* actingImage();
 // The running process; throws std::logic_error when none runs.
 Process& currentProcess();
 

@@ -16,14 +16,6 @@ std::string message(const std::string& process, const std::string& cls, const st
   return text;
 }
 
-// The code that did it: the image running now, or the image that sent the message whose
-// platform method runs now (a release the platform carries out for a plug-in).
-std::string culprit() {
-  const ImageInstance* image = currentContext().image;
-  if (!image) image = sendingImage();
-  return image ? image->name : std::string("device");
-}
-
 }  // namespace
 
 ProcessCrashed::ProcessCrashed(std::string process_, std::string cls_, std::string selector_,
@@ -37,7 +29,9 @@ ProcessCrashed::ProcessCrashed(std::string process_, std::string cls_, std::stri
 
 void crashProcess(Process& process, const std::string& cls, const std::string& selector,
                   const std::string& fault) {
-  const std::string image = culprit();
+  // The code that did it: the running image, or the one the platform's code runs for.
+  const ImageInstance* acting = actingImage();
+  const std::string image = acting ? acting->name : std::string("device");
   Json args = Json::object();
   args["class"] = cls.empty() ? Json(nullptr) : Json(cls);
   args["selector"] = selector.empty() ? Json(nullptr) : Json(selector);

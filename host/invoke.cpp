@@ -29,6 +29,11 @@ class CallerScope {
 
 const ImageInstance* sendingImage() { return callerOfRunningCall; }
 
+const ImageInstance* actingImage() {
+  const ImageInstance* image = currentContext().image;
+  return image ? image : callerOfRunningCall;
+}
+
 void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd, const std::type_info& signature,
                void* args, void* result) {
   if (imp.signature() != signature) throwMismatch(imp, signature, cmd);

@@ -17,13 +17,6 @@ Sel deallocSel() {
 
 Sel named(const char* name) { return sel_registerName(name); }
 
-// Whoever a release is carried out for: the running image, or the image that sent the message
-// whose platform method runs now.
-const ImageInstance* actingImage() {
-  const ImageInstance* image = currentContext().image;
-  return image ? image : sendingImage();
-}
-
 void freeStorage(Object* obj) {
   obj->~objc_object();
   // The storage was allocated for the object's own (larger) class: freed without a size.

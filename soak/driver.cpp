@@ -14,6 +14,7 @@
 #include "host/foundation.h"
 #include "host/process.h"
 #include "host/values.h"
+#include "package/package.h"
 #include "sim/device.h"
 #include "sim/scenario/play.h"
 
@@ -60,7 +61,6 @@ constexpr int64_t kDrain_ns = 60'000'000'000;
 // kept settings copy with at most one object per key it holds. A per-touch leak in a
 // stream of many touches goes past either.
 constexpr size_t kKeptPerClass = 4;
-constexpr const char* kPaneRows = "/Library/PreferenceBundles/Tactora.bundle/setting.plist";
 
 std::optional<Violation> leakCheck(sim::Device& device) {
   std::map<std::string, size_t> byClass;
@@ -69,20 +69,17 @@ std::optional<Violation> leakCheck(sim::Device& device) {
   for (const auto& p : device.world().processes())
     for (const host::Object* o : p->runtime().liveObjects()) {
       if (!o->madeBy() || o->immortal()) continue;
-      const std::string& cls = o->isa()->name();
-      if (auto* d = dynamic_cast<const host::DictionaryObject*>(o)) {
-        ++byClass[p->name() + " " + cls + " (" + o->madeBy()->name + ")"];
-        held += d->count();
-      } else if (cls.rfind("NS", 0) == 0 &&
-                 (cls == "NSString" || cls == "NSNumber" || cls == "NSData" || cls == "NSDate" ||
-                  cls == "NSArray" || cls == "NSMutableArray"))
+      if (dynamic_cast<const host::ValueObject*>(o) || dynamic_cast<const host::ArrayObject*>(o)) {
         ++values;
-      else
-        ++byClass[p->name() + " " + cls + " (" + o->madeBy()->name + ")"];
+        continue;
+      }
+      if (auto* d = dynamic_cast<const host::DictionaryObject*>(o)) held += d->count();
+      ++byClass[p->name() + " " + o->isa()->name() + " (" + o->madeBy()->name + ")"];
     }
   // The pane keeps the rows of its resource once it has loaded them.
   if (auto it = byClass.find("Preferences PSSpecifier (Tactora)"); it != byClass.end()) {
-    const auto resource = host::dictionaryAtPath(device.world().root(), kPaneRows);
+    const auto resource =
+        host::dictionaryAtPath(device.world().root(), tactora::kPaneSpecifiersPath);
     const auto items = resource ? resource->find("items") : host::PDict::const_iterator{};
     if (resource && items != resource->end() && items->second.array() &&
         it->second <= items->second.array()->size())
