@@ -22,14 +22,21 @@ struct Phone {
   std::filesystem::path folder;
   sim::Device device;
 
-  static sim::DeviceConfig config() {
+  static sim::DeviceConfig config(int doubleTapAction = 6) {
     sim::DeviceConfig c;
     c.info.systemVersion = "9.3.5";
-    const host::PDict settings{
-        {"tactora_enabled", true}, {"vibrate", false},        {"tactora.intensity", 40.0},
-        {"quickunlock", false},    {"doubletap.slider", 0.2}, {"tactora.single", 1},
-        {"tactora.double", 6},     {"tactora.tapandhold", 1}, {"tactora.onetaphold", 2},
-        {"passcode_unlock", true}, {"override_vibrate", 1},   {"tactora.qu.time", 7200.0}};
+    const host::PDict settings{{"tactora_enabled", true},
+                               {"vibrate", false},
+                               {"tactora.intensity", 40.0},
+                               {"quickunlock", false},
+                               {"doubletap.slider", 0.2},
+                               {"tactora.single", 1},
+                               {"tactora.double", doubleTapAction},
+                               {"tactora.tapandhold", 1},
+                               {"tactora.onetaphold", 2},
+                               {"passcode_unlock", true},
+                               {"override_vibrate", 1},
+                               {"tactora.qu.time", 7200.0}};
     c.files["/var/mobile/Library/Preferences/com.brindlefox.tactora.plist"] =
         host::toXmlPlist(host::PValue(settings));
     const sim::Package p = tactora::installablePackage();
@@ -37,8 +44,9 @@ struct Phone {
     return c;
   }
 
-  Phone(const char* name, bool kept)
-      : folder(std::filesystem::temp_directory_path() / name), device(config(), folder) {
+  Phone(const char* name, bool kept, int doubleTapAction = 6)
+      : folder(std::filesystem::temp_directory_path() / name),
+        device(config(doubleTapAction), folder) {
     for (const auto& image : tactora::installablePackage().images) device.registerImage(image);
     device.boot();
     if (kept) device.postDarwin("tc8_setting_updated");
@@ -50,7 +58,7 @@ struct Phone {
 // event runs the recogniser (the hold timer started at a down is cancelled at the up, the tap
 // timer started at the up is cancelled at the next down).
 void BM_SensorEventThroughIntake(benchmark::State& state) {
-  Phone phone("tactora-bench-intake", true);
+  Phone phone("tactora-bench-intake", true, static_cast<int>(state.range(0)));
   host::Process& sb = *phone.device.world().process("SpringBoard");
   host::Id trigger = nullptr;
   host::Id monitor = nullptr;
@@ -75,7 +83,7 @@ void BM_SensorEventThroughIntake(benchmark::State& state) {
     code = 1 - code;
   }
 }
-BENCHMARK(BM_SensorEventThroughIntake);
+BENCHMARK(BM_SensorEventThroughIntake)->Arg(7)->Arg(6);
 
 // A whole single tap on the device: down, up, and the tap window running out into a home press
 // that SpringBoard handles; the trace rendered as text as each record is made, as tactora-sim

@@ -13,7 +13,13 @@ struct ExecContext {
   const ImageInstance* image = nullptr;  // null while platform or device code runs
 };
 
-ExecContext& currentContext();
+namespace detail {
+// One per thread: each thread runs its own simulated phones.
+extern constinit thread_local ExecContext runningContext;
+}  // namespace detail
+
+// Inline: every message send reads and switches it.
+inline ExecContext& currentContext() { return detail::runningContext; }
 // The image whose code sent the message whose method runs now; null for the device's own code.
 const ImageInstance* sendingImage();
 // The image on whose behalf code runs now: the running image, else the image that sent the
@@ -24,8 +30,10 @@ Process& currentProcess();
 
 class ContextScope {
  public:
-  ContextScope(Process* process, const ImageInstance* image);
-  ~ContextScope();
+  ContextScope(Process* process, const ImageInstance* image) : saved_(currentContext()) {
+    currentContext() = ExecContext{process, image};
+  }
+  ~ContextScope() { currentContext() = saved_; }
   ContextScope(const ContextScope&) = delete;
   ContextScope& operator=(const ContextScope&) = delete;
 

@@ -3,6 +3,8 @@
 // name for dlsym.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -17,6 +19,13 @@
 namespace host {
 
 class Process;
+
+// A number never given to two loaded images (0 is none), so that what is cached for one load is
+// never served to another made at the same address.
+inline uint64_t nextImageSerial() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
+}
 
 struct ImageInstance {
   std::string name;  // the image's name ("tactora8")
@@ -40,6 +49,8 @@ struct ImageInstance {
 
   // The image's own process-wide variables (ios::imageStatic), one per type, made on first use.
   std::vector<std::pair<const std::type_info*, std::shared_ptr<void>>> statics = {};
+  // Last, so that the fields above can be given in order.
+  const uint64_t serial = nextImageSerial();
 };
 
 struct ImageDef {

@@ -150,7 +150,16 @@ struct objc_class : objc_object {
   Class* owner_ = nullptr;  // for a metaclass: its class
   Factory factory_;
   std::unordered_map<uint32_t, Method> methods_;
-  mutable std::unordered_map<uint32_t, const Method*> cache_;
+  // The look-up cache: open addressing over a power-of-two table of selector indexes, emptied
+  // whenever any method or class of the runtime changes. Flat, so that a hit is one probe.
+  struct CacheEntry {
+    uint32_t sel = kEmptyCacheKey;
+    const Method* method = nullptr;
+  };
+  static constexpr uint32_t kEmptyCacheKey = ~uint32_t{0};
+  const Method* cacheFill(Sel sel) const;
+  mutable std::vector<CacheEntry> cache_;
+  mutable size_t cacheUsed_ = 0;
   mutable uint64_t cacheGeneration_ = 0;
   std::vector<std::unique_ptr<objc_ivar>> ivars_;
 };

@@ -25,7 +25,6 @@ World::World(DeviceInfo info, std::filesystem::path rootFolder)
 World::~World() {
   // Processes (and the objects and images in them) go before the queue that refers to them.
   queue_.clear();
-  keys_.clear();
   processes_.clear();
 }
 
@@ -34,28 +33,18 @@ EventId World::schedule(Process& process, int64_t at_ns, const ImageInstance* ow
   // An event is never due before now: a timer of zero or negative interval fires at once, after
   // whatever is already due.
   if (at_ns < now_ns_) at_ns = now_ns_;
-  const EventId id = ++seq_;
-  const Key key{at_ns, id};
-  queue_.emplace(key, Event{id, &process, owner, std::move(fn)});
-  keys_.emplace(id, key);
-  return id;
+  return queue_.push(at_ns, EventQueue::Event{&process, owner, std::move(fn)});
 }
 
-void World::cancel(EventId id) {
-  auto it = keys_.find(id);
-  if (it == keys_.end()) return;
-  queue_.erase(it->second);
-  keys_.erase(it);
-}
+void World::cancel(EventId id) { queue_.cancel(id); }
 
-int64_t World::nextEventTime() const { return queue_.empty() ? -1 : queue_.begin()->first.at_ns; }
+int64_t World::nextEventTime() const { return queue_.nextTime(); }
 
 void World::runUntil(int64_t t_ns) {
-  while (!queue_.empty() && queue_.begin()->first.at_ns <= t_ns) {
-    auto node = queue_.extract(queue_.begin());
-    keys_.erase(node.mapped().id);
-    now_ns_ = node.key().at_ns;
-    Event& ev = node.mapped();
+  while (!queue_.empty() && queue_.nextTime() <= t_ns) {
+    int64_t at_ns = 0;
+    EventQueue::Event ev = queue_.pop(at_ns);
+    now_ns_ = at_ns;
     ContextScope scope(ev.process, ev.owner);
     // Each turn of the run loop has its pool: what the turn autoreleased goes at its end.
     AutoreleasePool pool(ev.process->runtime());

@@ -13,6 +13,7 @@
 
 #include "host/device_info.h"
 #include "host/device_root.h"
+#include "host/event_queue.h"
 #include "host/image.h"
 #include "host/timer_log.h"
 #include "host/trace.h"
@@ -37,8 +38,6 @@ class PowerState {
   std::map<uint32_t, std::string> held_;
 };
 
-using EventId = uint64_t;
-
 class World {
  public:
   World(DeviceInfo info, std::filesystem::path rootFolder);
@@ -59,7 +58,7 @@ class World {
   EventId schedule(Process& process, int64_t at_ns, const ImageInstance* owner,
                    std::function<void()> fn);
   void cancel(EventId id);
-  bool pending(EventId id) const { return keys_.count(id) != 0; }
+  bool pending(EventId id) const { return queue_.pending(id); }
   // Runs every event due at or before t_ns, in order, then leaves the clock at t_ns.
   void runUntil(int64_t t_ns);
   // Time of the next event, or -1 when none is queued.
@@ -79,18 +78,6 @@ class World {
   void recordOp(const std::string& op, Json args);
 
  private:
-  struct Key {
-    int64_t at_ns = -1;
-    uint64_t seq = 0;
-    bool operator<(const Key& o) const { return at_ns != o.at_ns ? at_ns < o.at_ns : seq < o.seq; }
-  };
-  struct Event {
-    EventId id;
-    Process* process;
-    const ImageInstance* owner;
-    std::function<void()> fn;
-  };
-
   DeviceInfo info_;
   DeviceRoot root_;
   Trace trace_;
@@ -98,9 +85,7 @@ class World {
   PowerState power_;
   TimerLog timers_;
   int64_t now_ns_ = 0;
-  uint64_t seq_ = 0;
-  std::map<Key, Event> queue_;
-  std::map<EventId, Key> keys_;
+  EventQueue queue_;
   std::vector<std::unique_ptr<Process>> processes_;
   std::map<std::string, ImageDef> images_;
 };

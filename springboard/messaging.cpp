@@ -5,11 +5,18 @@
 namespace tactora::TACTORA_NS {
 
 namespace {
+// What isKindOfClass: answers, read from the runtime's class chain instead of asked by message:
+// the sensor path tests a kind on every event, and none of these classes answers it otherwise.
+bool isKindOf(id object, Class cls) {
+  if (!object || !cls) return false;
+  for (Class c = ios::object_getClass(object); c; c = ios::class_getSuperclass(c))
+    if (c == cls) return true;
+  return false;
+}
+
 bool answersNumbers(id value) {
-  if (!value) return false;
-  const SEL isKind = "isKindOfClass:"_sel;
-  return ios::msgSend<bool(Class)>(value, isKind, hostClass(&HostClasses::number, "NSNumber")) ||
-         ios::msgSend<bool(Class)>(value, isKind, hostClass(&HostClasses::string, "NSString"));
+  return isKindOf(value, hostClass(&HostClasses::number, "NSNumber")) ||
+         isKindOf(value, hostClass(&HostClasses::string, "NSString"));
 }
 }  // namespace
 
@@ -28,10 +35,7 @@ void setHeld(id& slot, id value) {
   slot = value;
 }
 
-bool isTimer(id object) {
-  return ios::msgSend<bool(Class)>(object, "isKindOfClass:"_sel,
-                                   hostClass(&HostClasses::timer, "NSTimer"));
-}
+bool isTimer(id object) { return isKindOf(object, hostClass(&HostClasses::timer, "NSTimer")); }
 
 bool boolOf(id value) {
   return answersNumbers(value) && ios::msgSend<bool()>(value, "boolValue"_sel);

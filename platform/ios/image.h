@@ -1,11 +1,14 @@
 // A loaded image's own process-wide variables, and invariant checks that stay on in every build.
 #pragma once
 
+#include <cstdint>
 #include <typeinfo>
 
 namespace ios {
 
 namespace detail {
+// A number naming the running loaded image, never reused; 0 while no image's code runs.
+uint64_t runningImageSerial();
 // The running image's instance of a variable of type `type`, made with `make` on first use.
 void* imageStatic(const std::type_info& type, void* (*make)(), void (*destroy)(void*));
 [[noreturn]] void checkFailed(const char* condition, const char* file, int line);
@@ -16,9 +19,18 @@ void* imageStatic(const std::type_info& type, void* (*make)(), void (*destroy)(v
 // phones in one program never share it.
 template <class T>
 T& imageStatic() {
-  return *static_cast<T*>(detail::imageStatic(
-      typeid(T), [] { return static_cast<void*>(new T()); },
-      [](void* p) { delete static_cast<T*>(p); }));
+  // The last answer is kept for as long as the same loaded image asks: plug-in code reads its
+  // state on every sensor event, and a search per read would cost more than the work itself.
+  thread_local uint64_t cachedFor = 0;
+  thread_local void* cached = nullptr;
+  const uint64_t running = detail::runningImageSerial();
+  if (running == 0 || running != cachedFor) {
+    cached = detail::imageStatic(
+        typeid(T), [] { return static_cast<void*>(new T()); },
+        [](void* p) { delete static_cast<T*>(p); });
+    cachedFor = running;
+  }
+  return *static_cast<T*>(cached);
 }
 
 }  // namespace ios

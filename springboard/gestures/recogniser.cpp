@@ -8,11 +8,23 @@
 
 namespace tactora::TACTORA_NS {
 
-bool uiLocked() {
-  id manager = ios::msgSend<id()>(hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"),
-                                  "sharedInstance"_sel);
-  return ios::msgSend<bool()>(manager, "isUILocked"_sel);
+namespace {
+// SpringBoard's lock screen manager is one object for the life of the process: asked for once
+// (until it exists), since every sensor event reads the lock state more than once.
+struct LockScreen {
+  id manager = nil;
+};
+}  // namespace
+
+id lockScreenManager() {
+  id& manager = ios::imageStatic<LockScreen>().manager;
+  if (!manager)
+    manager = ios::msgSend<id()>(hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"),
+                                 "sharedInstance"_sel);
+  return manager;
 }
+
+bool uiLocked() { return ios::msgSend<bool()>(lockScreenManager(), "isUILocked"_sel); }
 
 id scheduleTimer(double interval_s, id target, SEL selector) {
   return ios::msgSend<id(double, id, SEL, id, bool)>(

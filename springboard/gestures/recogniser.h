@@ -14,7 +14,9 @@ void handleTouchHeld(id self, SEL cmd);
 // Invalidates the timer, if there is one.
 void clearTimer(id self, SEL cmd, id timer);
 
-// [[SBLockScreenManager sharedInstance] isUILocked], asked afresh.
+// [SBLockScreenManager sharedInstance], kept once SpringBoard has one.
+id lockScreenManager();
+// [lockScreenManager() isUILocked], asked afresh.
 bool uiLocked();
 // A one-shot timer on the main run loop calling `selector` on `target` with the timer. The
 // caller holds it if it keeps it.

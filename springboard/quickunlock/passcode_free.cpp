@@ -37,9 +37,7 @@ void handleNoPasscodeUnlock(id self, SEL, int64_t code) {
 
 void unlockDeviceFired(id, SEL, id) {
   gestureState().useUpTouch();
-  id manager = ios::msgSend<id()>(hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"),
-                                  "sharedInstance"_sel);
-  ios::msgSend<bool(id)>(manager, "attemptUnlockWithPasscode:"_sel, nil);
+  ios::msgSend<bool(id)>(lockScreenManager(), "attemptUnlockWithPasscode:"_sel, nil);
 }
 
 bool tryNoPasscodeUnlock(id self, SEL, int64_t code) {
