@@ -56,7 +56,10 @@ struct Phone {
 
 // The intake's replaced method, sent as SpringBoard sends it: down and up alternate, so every
 // event runs the recogniser (the hold timer started at a down is cancelled at the up, the tap
-// timer started at the up is cancelled at the next down).
+// timer started at the up is cancelled at the next down) and every second lift is a double tap.
+// The argument is the double tap's action code: 7 binds no action, so the figure is the intake
+// and the recogniser alone (the double tap is still recognised and dispatched); 6 adds what the
+// bound reachability action costs SpringBoard, as a whole gesture's benchmark does.
 void BM_SensorEventThroughIntake(benchmark::State& state) {
   Phone phone("tactora-bench-intake", true, static_cast<int>(state.range(0)));
   host::Process& sb = *phone.device.world().process("SpringBoard");
