@@ -3,10 +3,15 @@
 // platform's free functions (objc_getClass, notify_post, ...) as it would on a phone.
 #pragma once
 
+#include <ios/image.h>
+
+#include <cstdint>
+
+#include "host/image.h"
+
 namespace host {
 
 class Process;
-struct ImageInstance;
 
 struct ExecContext {
   Process* process = nullptr;
@@ -30,15 +35,21 @@ Process& currentProcess();
 
 class ContextScope {
  public:
-  ContextScope(Process* process, const ImageInstance* image) : saved_(currentContext()) {
+  ContextScope(Process* process, const ImageInstance* image)
+      : saved_(currentContext()), savedImage_(ios::detail::runningImage) {
     currentContext() = ExecContext{process, image};
+    ios::detail::runningImage = image ? image->serial : 0;
   }
-  ~ContextScope() { currentContext() = saved_; }
+  ~ContextScope() {
+    currentContext() = saved_;
+    ios::detail::runningImage = savedImage_;
+  }
   ContextScope(const ContextScope&) = delete;
   ContextScope& operator=(const ContextScope&) = delete;
 
  private:
   ExecContext saved_;
+  uint64_t savedImage_;
 };
 
 }  // namespace host

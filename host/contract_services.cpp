@@ -81,11 +81,6 @@ const CFAllocatorRef kCFAllocatorDefault = &defaultAllocator;
 
 namespace detail {
 
-uint64_t runningImageSerial() {
-  const host::ImageInstance* image = host::currentContext().image;
-  return image ? image->serial : 0;
-}
-
 void* imageStatic(const std::type_info& type, void* (*make)(), void (*destroy)(void*)) {
   auto* image = const_cast<host::ImageInstance*>(host::currentContext().image);
   if (!image) throw std::logic_error("an image's variable reached outside the image's code");

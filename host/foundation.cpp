@@ -86,12 +86,13 @@ uint64_t logScheduled(Process& p, TimerKind kind, Id target, Sel s, int64_t due_
                       selName(s), "", due_ns);
 }
 
+// Record 0 is one the log did not keep.
 void logFired(World& w, uint64_t record) {
-  w.timers().fired(record, w.now_ns(), w.trace().records().size());
+  if (record) w.timers().fired(record, w.now_ns(), w.trace().records().size());
 }
 
 void logCancelled(World& w, uint64_t record, const char* by) {
-  w.timers().cancelled(record, w.now_ns(), w.trace().records().size(), by);
+  if (record) w.timers().cancelled(record, w.now_ns(), w.trace().records().size(), by);
 }
 
 // "^function" for a block scheduled from `function`, and "file.cpp:LINE" for where.

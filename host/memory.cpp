@@ -57,8 +57,8 @@ void Runtime::release(Object* obj) {
 
 Id Runtime::autorelease(Object* obj) {
   if (obj->deallocated_) crashOnDeallocated(obj, named("autorelease"));
-  if (obj->immortal_ || pools_.empty()) return obj;
-  pools_.back().push_back(obj);
+  if (obj->immortal_ || poolMarks_.empty()) return obj;
+  pooled_.push_back(obj);
   return obj;
 }
 
@@ -90,21 +90,21 @@ void Runtime::disown(Object* obj) {
   if (!obj->deallocated_) obj->madeBy_ = nullptr;
 }
 
-void Runtime::pushPool() { pools_.emplace_back(); }
+void Runtime::pushPool() { poolMarks_.push_back(pooled_.size()); }
 
 void Runtime::popPool() {
-  if (pools_.empty()) return;
-  // Releasing may autorelease more (a dealloc's own work): those drain with this pool.
-  while (!pools_.back().empty()) {
-    std::vector<Object*> items;
-    items.swap(pools_.back());
-    for (Object* obj : items) release(obj);
-  }
-  pools_.pop_back();
+  if (poolMarks_.empty()) return;
+  // Releasing may autorelease more (a dealloc's own work): those drain with this pool, after the
+  // ones before them. By index, since the stack grows meanwhile.
+  for (size_t i = poolMarks_.back(); i < pooled_.size(); ++i) release(pooled_[i]);
+  pooled_.resize(poolMarks_.back());
+  poolMarks_.pop_back();
 }
 
 void Runtime::dropPool() {
-  if (!pools_.empty()) pools_.pop_back();
+  if (poolMarks_.empty()) return;
+  pooled_.resize(poolMarks_.back());
+  poolMarks_.pop_back();
 }
 
 Runtime::~Runtime() {

@@ -64,7 +64,7 @@ class Runtime {
   void pushPool();
   void popPool();   // releases what the pool holds, and what that release autoreleases
   void dropPool();  // forgets the pool without releasing: the process is crashing
-  size_t poolDepth() const { return pools_.size(); }
+  size_t poolDepth() const { return poolMarks_.size(); }
 
   // The objects alive now, in no particular order.
   const std::vector<Object*>& liveObjects() const { return live_; }
@@ -100,7 +100,10 @@ class Runtime {
 
   std::vector<Object*> live_;
   std::deque<Object*> tombstones_;
-  std::vector<std::vector<Object*>> pools_;
+  // The pools as one stack of autoreleased objects, each pool the part above its mark, so that a
+  // run-loop turn's pool allocates nothing.
+  std::vector<Object*> pooled_;
+  std::vector<size_t> poolMarks_;
   uint64_t generation_ = 1;
   std::unordered_map<ios::IMP, Imp> handedOut_;
   std::unordered_map<const void*, Id> constants_;

@@ -40,8 +40,10 @@ Id makeValue(const char* className, PValue v) {
 Id newObject(const PValue& v);
 
 const PValue* valueOf(Id o) {
-  auto* v = dynamic_cast<ValueObject*>(o);
-  return v ? &v->value : nullptr;
+  // No class derives from it: its type is told without a dynamic_cast, as every settings
+  // look-up asks this of its key.
+  if (!o || typeid(*o) != typeid(ValueObject)) return nullptr;
+  return &static_cast<ValueObject*>(o)->value;
 }
 
 template <class T>

@@ -18,7 +18,7 @@ namespace host {
 class Process;
 
 // NSString, NSNumber (a boolean, integer, real or 32-bit float), NSData, NSDate: one value.
-class ValueObject : public Object {
+class ValueObject final : public Object {
  public:
   using Object::Object;
   PValue value;

@@ -7,8 +7,9 @@
 namespace ios {
 
 namespace detail {
-// A number naming the running loaded image, never reused; 0 while no image's code runs.
-uint64_t runningImageSerial();
+// A number naming the running loaded image, never reused; 0 while no image's code runs. The
+// platform keeps it as it hands control to an image's code and back.
+extern constinit thread_local uint64_t runningImage;
 // The running image's instance of a variable of type `type`, made with `make` on first use.
 void* imageStatic(const std::type_info& type, void* (*make)(), void (*destroy)(void*));
 [[noreturn]] void checkFailed(const char* condition, const char* file, int line);
@@ -23,7 +24,7 @@ T& imageStatic() {
   // state on every sensor event, and a search per read would cost more than the work itself.
   thread_local uint64_t cachedFor = 0;
   thread_local void* cached = nullptr;
-  const uint64_t running = detail::runningImageSerial();
+  const uint64_t running = detail::runningImage;
   if (running == 0 || running != cachedFor) {
     cached = detail::imageStatic(
         typeid(T), [] { return static_cast<void*>(new T()); },
