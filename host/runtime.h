@@ -78,11 +78,10 @@ class Runtime {
   // constants live as long as the process.
   template <class Make>
   Id constant(const void* key, Make&& make) {
-    auto it = constants_.find(key);
-    if (it != constants_.end()) return it->second;
+    if (const Id* found = findConstant(key)) return *found;
     Id made = make();
     if (made) makeImmortal(made);
-    constants_.emplace(key, made);
+    addConstant(key, made);
     return made;
   }
 
@@ -106,7 +105,16 @@ class Runtime {
   std::vector<size_t> poolMarks_;
   uint64_t generation_ = 1;
   std::unordered_map<ios::IMP, Imp> handedOut_;
-  std::unordered_map<const void*, Id> constants_;
+  // The constants by their literal's address: open addressing over a power-of-two table kept at
+  // most half full, since the plug-in looks a settings key up this way at every touch.
+  struct ConstantEntry {
+    const void* key = nullptr;
+    Id value = nullptr;
+  };
+  const Id* findConstant(const void* key) const;
+  void addConstant(const void* key, Id value);
+  std::vector<ConstantEntry> constants_;
+  size_t constantCount_ = 0;
 };
 
 // The contract's runtime functions serve the engine too (they act on the running process).
