@@ -81,8 +81,8 @@ void BM_SensorEventThroughIntake(benchmark::State& state) {
   int64_t code = 1;
   for (auto _ : state) {
     // Each event is a turn of SpringBoard's run loop, with its autorelease pool.
-    host::AutoreleasePool pool(sb.runtime());
-    host::send<void(host::Id, int64_t)>(trigger, event, monitor, code);
+    host::withAutoreleasePool(
+        sb.runtime(), [&] { host::send<void(host::Id, int64_t)>(trigger, event, monitor, code); });
     code = 1 - code;
   }
 }

@@ -36,7 +36,9 @@ const ImageInstance* actingImage() {
 
 void invokeImp(const ImpBase& imp, bool passedOn, Id self, Sel cmd, const std::type_info& signature,
                void* args, void* result) {
-  if (imp.signature() != signature) throwMismatch(imp, signature, cmd);
+  // The same type_info object in the common case: its name is read only when they differ.
+  if (&imp.signature() != &signature && imp.signature() != signature)
+    throwMismatch(imp, signature, cmd);
   ExecContext& ctx = currentContext();
   if (ctx.image && imp.traced()) {
     // Passed on: the call came from whoever called the replacement that runs now.

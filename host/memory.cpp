@@ -113,15 +113,4 @@ Runtime::~Runtime() {
   for (Object* tomb : tombstones_) freeStorage(tomb);
 }
 
-AutoreleasePool::AutoreleasePool(Runtime& rt) : rt_(rt), exceptions_(std::uncaught_exceptions()) {
-  rt_.pushPool();
-}
-
-AutoreleasePool::~AutoreleasePool() noexcept(false) {
-  if (std::uncaught_exceptions() > exceptions_)
-    rt_.dropPool();
-  else
-    rt_.popPool();
-}
-
 }  // namespace host

@@ -144,14 +144,9 @@ struct objc_class : objc_object {
                    std::function<std::any()> def, void* (*address)(std::any&));
 
   Runtime& rt_;
-  std::string name_;
-  Class* super_;
-  bool isMeta_;
-  Class* owner_ = nullptr;  // for a metaclass: its class
-  Factory factory_;
-  std::unordered_map<uint32_t, Method> methods_;
   // The look-up cache: open addressing over a power-of-two table of selector indexes, emptied
-  // whenever any method or class of the runtime changes. Flat, so that a hit is one probe.
+  // whenever any method or class of the runtime changes. Flat, so that a hit is one probe, and
+  // declared next to the runtime's reference, so that a look-up reads one line of the class.
   struct CacheEntry {
     uint32_t sel = kEmptyCacheKey;
     const Method* method = nullptr;
@@ -161,6 +156,12 @@ struct objc_class : objc_object {
   mutable std::vector<CacheEntry> cache_;
   mutable size_t cacheUsed_ = 0;
   mutable uint64_t cacheGeneration_ = 0;
+  std::string name_;
+  Class* super_;
+  bool isMeta_;
+  Class* owner_ = nullptr;  // for a metaclass: its class
+  Factory factory_;
+  std::unordered_map<uint32_t, Method> methods_;
   std::vector<std::unique_ptr<objc_ivar>> ivars_;
 };
 

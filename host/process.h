@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/image.h"
@@ -60,7 +61,6 @@ decltype(auto) Process::run(F&& fn) {
   // Device code entering the process from outside (an input) is a turn of its run loop with a
   // pool of its own; nested entries share the turn's pool.
   if (runtime_->poolDepth() > 0) return fn();
-  AutoreleasePool pool(*runtime_);
-  return fn();
+  return withAutoreleasePool(*runtime_, std::forward<F>(fn));
 }
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -124,19 +125,26 @@ using ios::objc_allocateClassPair;
 using ios::objc_registerClassPair;
 using ios::object_getClass;
 
-// The innermost autorelease pool of a process for as long as it is in scope: a turn of a run loop.
-// Leaving the scope drains it; leaving it by an exception (a crash) only forgets it.
-class AutoreleasePool {
- public:
-  explicit AutoreleasePool(Runtime& rt);
-  ~AutoreleasePool() noexcept(false);
-  AutoreleasePool(const AutoreleasePool&) = delete;
-  AutoreleasePool& operator=(const AutoreleasePool&) = delete;
-
- private:
-  Runtime& rt_;
-  int exceptions_;
-};
+// Runs `fn` as a turn of the run loop: inside a pool of its own, drained when `fn` returns and
+// forgotten when it throws (a crashed process releases nothing). Plain try and catch rather than
+// a guard object, which would ask for the count of exceptions in flight twice per turn.
+template <class F>
+auto withAutoreleasePool(Runtime& rt, F&& fn) -> decltype(fn()) {
+  rt.pushPool();
+  try {
+    if constexpr (std::is_void_v<decltype(fn())>) {
+      fn();
+      rt.popPool();
+    } else {
+      decltype(auto) result = fn();
+      rt.popPool();
+      return result;
+    }
+  } catch (...) {
+    rt.dropPool();
+    throw;
+  }
+}
 
 // The engine's forms of the platform's runtime functions, acting on the running process (see
 // context.h): they take the engine's implementations rather than plain functions.

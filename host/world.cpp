@@ -47,8 +47,7 @@ void World::runUntil(int64_t t_ns) {
     now_ns_ = at_ns;
     ContextScope scope(ev.process, ev.owner);
     // Each turn of the run loop has its pool: what the turn autoreleased goes at its end.
-    AutoreleasePool pool(ev.process->runtime());
-    ev.fn();
+    withAutoreleasePool(ev.process->runtime(), ev.fn);
   }
   if (t_ns > now_ns_) now_ns_ = t_ns;
 }
