@@ -133,6 +133,35 @@ void objc_registerClassPair(Class cls) {
 SEL sel_registerName(const char* name) { return name ? host::sel_registerName(name) : nullptr; }
 const char* sel_getName(SEL sel) { return host::selName(sel).c_str(); }
 
+namespace {
+// The object counts as the root class does: no class on its way up replaces retain or release
+// (only the platform's own NSObject defines them), so the message would do exactly that.
+bool rootCounting(id obj, SEL cmd) {
+  const host::Method* m = obj->isa()->lookup(cmd);
+  return m && m->imp && !m->imp->owner();
+}
+}  // namespace
+
+id objc_retain(id obj) {
+  if (!obj) return nil;
+  static const SEL retainSel = host::sel("retain");
+  // A freed object crashes the process here as its message would.
+  if (obj->deallocated() || rootCounting(obj, retainSel))
+    obj->isa()->runtime().retain(obj);
+  else
+    host::send<id()>(obj, retainSel);
+  return obj;
+}
+
+void objc_release(id obj) {
+  if (!obj) return;
+  static const SEL releaseSel = host::sel("release");
+  if (obj->deallocated() || rootCounting(obj, releaseSel))
+    obj->isa()->runtime().release(obj);
+  else
+    host::send<void()>(obj, releaseSel);
+}
+
 void* objc_autoreleasePoolPush() {
   host::Runtime& rt = currentProcess().runtime();
   rt.pushPool();

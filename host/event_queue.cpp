@@ -25,7 +25,7 @@ EventId EventQueue::push(int64_t at_ns, Event event) {
   slots_[slot].seq = seq;
   slots_[slot].event = std::move(event);
   heap_.push_back(Entry{at_ns, seq, slot});
-  std::push_heap(heap_.begin(), heap_.end(), later);
+  std::push_heap(heap_.begin(), heap_.end(), Later{});
   ++live_;
   return (seq << kSlotBits) | slot;
 }
@@ -43,7 +43,7 @@ void EventQueue::cancel(EventId id) {
 
 EventQueue::Event EventQueue::pop(int64_t& at_ns) {
   if (heap_.empty()) throw std::logic_error("no pending run-loop event");
-  std::pop_heap(heap_.begin(), heap_.end(), later);
+  std::pop_heap(heap_.begin(), heap_.end(), Later{});
   const Entry first = heap_.back();
   heap_.pop_back();
   at_ns = first.at_ns;
@@ -70,13 +70,13 @@ void EventQueue::release(uint32_t slot) {
 void EventQueue::dropDeadEntries() {
   // The first entry is always a pending event's, so that nextTime() needs no search.
   while (!heap_.empty() && !live(heap_.front())) {
-    std::pop_heap(heap_.begin(), heap_.end(), later);
+    std::pop_heap(heap_.begin(), heap_.end(), Later{});
     heap_.pop_back();
   }
   // Cancelled timers far in the future would otherwise pile up while time stands still.
   if (heap_.size() > 64 && heap_.size() > 2 * live_) {
     std::erase_if(heap_, [this](const Entry& e) { return !live(e); });
-    std::make_heap(heap_.begin(), heap_.end(), later);
+    std::make_heap(heap_.begin(), heap_.end(), Later{});
   }
 }
 

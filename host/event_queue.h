@@ -46,16 +46,19 @@ class EventQueue {
     uint64_t seq;
     uint32_t slot;
   };
-  static bool later(const Entry& a, const Entry& b) {
-    return a.at_ns != b.at_ns ? a.at_ns > b.at_ns : a.seq > b.seq;
-  }
+  // The heap's order, as a type so that the comparisons inline.
+  struct Later {
+    bool operator()(const Entry& a, const Entry& b) const {
+      return a.at_ns != b.at_ns ? a.at_ns > b.at_ns : a.seq > b.seq;
+    }
+  };
   bool live(const Entry& e) const { return slots_[e.slot].seq == e.seq; }
   void release(uint32_t slot);
   void dropDeadEntries();
 
   std::vector<Slot> slots_;
   std::vector<uint32_t> free_;
-  std::vector<Entry> heap_;  // a min-heap on (time, sequence) by `later`
+  std::vector<Entry> heap_;  // a min-heap on (time, sequence) by Later
   uint64_t seq_ = 0;
   size_t live_ = 0;
 };

@@ -30,8 +30,8 @@ id newObject(Class cls) {
 }
 
 void setHeld(id& slot, id value) {
-  if (value) ios::msgSend<id()>(value, "retain"_sel);
-  if (slot) ios::msgSend<void()>(slot, "release"_sel);
+  ios::objc_retain(value);
+  ios::objc_release(slot);
   slot = value;
 }
 

@@ -107,6 +107,11 @@ SEL sel_registerName(const char* name) {
 
 const char* sel_getName(SEL sel) { return ::sel_getName(gnu::toGnu(sel)); }
 
+id objc_retain(id obj) { return obj ? msgSend<id()>(obj, sel_registerName("retain")) : nil; }
+void objc_release(id obj) {
+  if (obj) msgSend<void()>(obj, sel_registerName("release"));
+}
+
 void* objc_autoreleasePoolPush() { return gnu::pushPool(); }
 void objc_autoreleasePoolPop(void* pool) { gnu::popPool(pool); }
 

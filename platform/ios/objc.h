@@ -51,6 +51,10 @@ BOOL class_addIvar(Class cls, const char* name, size_t size, uint8_t alignment, 
 void objc_registerClassPair(Class cls);
 SEL sel_registerName(const char* name);
 const char* sel_getName(SEL sel);
+// What compiled code calls to hold and let go of an object (ARC's entry points): the same as a
+// retain or release message, without the send when the class keeps the root class's own.
+id objc_retain(id obj);
+void objc_release(id obj);
 // Autorelease pools, as @autoreleasepool makes them: what is autoreleased after a push is
 // released at the pop of that push (and of any push after it still open).
 void* objc_autoreleasePoolPush();
