@@ -34,7 +34,10 @@ bool currentSwitchOn(id key) {
 }
 
 bool featureOn() {
-  return !runtimeSettings().runtimeDisabled && currentSwitchOn("tactora_enabled");
+  const RuntimeSettings& s = runtimeSettings();
+  if (s.runtimeDisabled) return false;
+  // The kept copy's answer, read when it was kept; without one, the file's at this use.
+  return s.cachedSettings ? s.keptCopyEnabled : currentSwitchOn("tactora_enabled");
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -10,6 +10,9 @@ namespace tactora::TACTORA_NS {
 
 struct RuntimeSettings {
   id cachedSettings = nil;  // the kept copy (held); only a reload fills it
+  // "tactora_enabled" as the kept copy holds it, read when the copy is kept: the copy never
+  // changes while it is kept, and every sensor event asks.
+  bool keptCopyEnabled = true;
   bool vibrationDisabled = false;
   float vibrationIntensity = 60.0f;  // always overwritten at start-up
   bool quickUnlockOrWake = false;
