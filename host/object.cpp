@@ -61,7 +61,7 @@ const Method* objc_class::ownMethod(Sel sel) const {
 }
 
 namespace {
-// Fibonacci hashing of the selector's index into a table of 2^bits entries.
+// Multiplicative hashing of the selector's index into a power-of-two table.
 size_t cacheSlot(uint32_t key, size_t mask) { return (key * 0x9E3779B9u >> 7) & mask; }
 }  // namespace
 
