@@ -60,49 +60,20 @@ const Method* objc_class::ownMethod(Sel sel) const {
   return it == methods_.end() ? nullptr : &it->second;
 }
 
-namespace {
-// Multiplicative hashing of the selector's index into a power-of-two table.
-size_t cacheSlot(uint32_t key, size_t mask) { return (key * 0x9E3779B9u >> 7) & mask; }
-}  // namespace
-
 const Method* objc_class::lookup(Sel sel) const {
-  if (cacheGeneration_ == rt_.generation() && !cache_.empty()) {
-    const size_t mask = cache_.size() - 1;
-    for (size_t i = cacheSlot(sel->index, mask);; i = (i + 1) & mask) {
-      const CacheEntry& e = cache_[i];
-      if (e.sel == sel->index) return e.method;
-      if (e.sel == kEmptyCacheKey) break;
-    }
-  }
+  if (cacheGeneration_ == rt_.generation())
+    if (const Method* const* cached = cache_.find(sel->index)) return *cached;
   return cacheFill(sel);
 }
 
 const Method* objc_class::cacheFill(Sel sel) const {
   if (cacheGeneration_ != rt_.generation()) {
-    cache_.assign(cache_.empty() ? 16 : cache_.size(), CacheEntry{});
-    cacheUsed_ = 0;
+    cache_.clear();
     cacheGeneration_ = rt_.generation();
   }
   const Method* found = nullptr;
   for (const Class* c = this; c && !found; c = c->super_) found = c->ownMethod(sel);
-  if (cache_.empty()) cache_.assign(16, CacheEntry{});
-  // Kept at most half full, so that a miss ends at an empty entry soon.
-  if (2 * (cacheUsed_ + 1) > cache_.size()) {
-    std::vector<CacheEntry> old(cache_.size() * 2, CacheEntry{});
-    old.swap(cache_);
-    const size_t mask = cache_.size() - 1;
-    for (const CacheEntry& e : old) {
-      if (e.sel == kEmptyCacheKey) continue;
-      size_t i = cacheSlot(e.sel, mask);
-      while (cache_[i].sel != kEmptyCacheKey) i = (i + 1) & mask;
-      cache_[i] = e;
-    }
-  }
-  const size_t mask = cache_.size() - 1;
-  size_t i = cacheSlot(sel->index, mask);
-  while (cache_[i].sel != kEmptyCacheKey && cache_[i].sel != sel->index) i = (i + 1) & mask;
-  if (cache_[i].sel == kEmptyCacheKey) ++cacheUsed_;
-  cache_[i] = CacheEntry{sel->index, found};
+  cache_.insert(sel->index, found);
   return found;
 }
 

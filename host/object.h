@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "host/flat_table.h"
 #include "host/imp.h"
 #include "host/trace.h"
 
@@ -144,17 +145,11 @@ struct objc_class : objc_object {
                    std::function<std::any()> def, void* (*address)(std::any&));
 
   Runtime& rt_;
-  // The look-up cache: open addressing over a power-of-two table of selector indexes, emptied
-  // whenever any method or class of the runtime changes. Flat, so that a hit is one probe, and
-  // declared next to the runtime's reference, so that a look-up reads one line of the class.
-  struct CacheEntry {
-    uint32_t sel = kEmptyCacheKey;
-    const Method* method = nullptr;
-  };
-  static constexpr uint32_t kEmptyCacheKey = ~uint32_t{0};
+  // The look-up cache by selector index, emptied whenever any method or class of the runtime
+  // changes; declared next to the runtime's reference, so that a look-up reads one line of the
+  // class.
   const Method* cacheFill(Sel sel) const;
-  mutable std::vector<CacheEntry> cache_;
-  mutable size_t cacheUsed_ = 0;
+  mutable host::FlatTable<uint32_t, const Method*, ~uint32_t{0}> cache_;
   mutable uint64_t cacheGeneration_ = 0;
   std::string name_;
   Class* super_;

@@ -1,7 +1,5 @@
 #include "host/runtime.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <stdexcept>
 
 #include "host/context.h"
@@ -56,36 +54,6 @@ Id Runtime::createInstance(Class* cls) {
   Object* raw = obj.release();
   track(raw);
   return raw;
-}
-
-namespace {
-size_t constantSlot(const void* key, size_t mask) {
-  return ((reinterpret_cast<uintptr_t>(key) >> 3) * 0x9E3779B97F4A7C15ull >> 32) & mask;
-}
-}  // namespace
-
-const Id* Runtime::findConstant(const void* key) const {
-  if (constants_.empty()) return nullptr;
-  const size_t mask = constants_.size() - 1;
-  for (size_t i = constantSlot(key, mask);; i = (i + 1) & mask) {
-    if (constants_[i].key == key) return &constants_[i].value;
-    if (!constants_[i].key) return nullptr;
-  }
-}
-
-void Runtime::addConstant(const void* key, Id value) {
-  if (2 * (constantCount_ + 1) > constants_.size()) {
-    std::vector<ConstantEntry> old(std::max<size_t>(64, constants_.size() * 2));
-    old.swap(constants_);
-    constantCount_ = 0;
-    for (const ConstantEntry& e : old)
-      if (e.key) addConstant(e.key, e.value);
-  }
-  const size_t mask = constants_.size() - 1;
-  size_t i = constantSlot(key, mask);
-  while (constants_[i].key && constants_[i].key != key) i = (i + 1) & mask;
-  if (!constants_[i].key) ++constantCount_;
-  constants_[i] = ConstantEntry{key, value};
 }
 
 void throwMismatch(const ImpBase& imp, const std::type_info& wanted, Sel sel) {

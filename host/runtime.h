@@ -61,7 +61,7 @@ class Runtime {
   // The platform's own object (a singleton), though made while a plug-in's call ran.
   void disown(Object* obj);
 
-  // Autorelease pools, innermost last (see AutoreleasePool).
+  // Autorelease pools, innermost last (see withAutoreleasePool).
   void pushPool();
   void popPool();   // releases what the pool holds, and what that release autoreleases
   void dropPool();  // forgets the pool without releasing: the process is crashing
@@ -79,10 +79,10 @@ class Runtime {
   // constants live as long as the process.
   template <class Make>
   Id constant(const void* key, Make&& make) {
-    if (const Id* found = findConstant(key)) return *found;
+    if (const Id* found = constants_.find(key)) return *found;
     Id made = make();
     if (made) makeImmortal(made);
-    addConstant(key, made);
+    constants_.insert(key, made);
     return made;
   }
 
@@ -106,16 +106,9 @@ class Runtime {
   std::vector<size_t> poolMarks_;
   uint64_t generation_ = 1;
   std::unordered_map<ios::IMP, Imp> handedOut_;
-  // The constants by their literal's address: open addressing over a power-of-two table kept at
-  // most half full, since the plug-in looks a settings key up this way at every touch.
-  struct ConstantEntry {
-    const void* key = nullptr;
-    Id value = nullptr;
-  };
-  const Id* findConstant(const void* key) const;
-  void addConstant(const void* key, Id value);
-  std::vector<ConstantEntry> constants_;
-  size_t constantCount_ = 0;
+  // The constants by their literal's address: the plug-in looks a settings key up this way at
+  // every touch.
+  FlatTable<const void*, Id, nullptr> constants_;
 };
 
 // The contract's runtime functions serve the engine too (they act on the running process).

@@ -28,10 +28,9 @@ id currentSetting(id key) {
   return settingIn(readSettingsFile(), key);
 }
 
-bool currentSwitchOn(id key) {
-  id v = currentSetting(key);
-  return !v || boolOf(v);
-}
+bool switchOn(id value) { return !value || boolOf(value); }
+
+bool currentSwitchOn(id key) { return switchOn(currentSetting(key)); }
 
 bool featureOn() {
   const RuntimeSettings& s = runtimeSettings();

@@ -22,8 +22,9 @@ id settingIn(id dictionary, id key);
 // One key through the kept copy or the file; nil when the key (or the file) is absent.
 id currentSetting(id key);
 
-// A boolean key read at use where a missing key counts as on ("tactora_enabled",
-// "passcode_unlock").
+// A switch's value ("tactora_enabled", "passcode_unlock"): a missing one counts as on.
+bool switchOn(id value);
+// A switch read at use.
 bool currentSwitchOn(id key);
 
 // A key named by a literal is the process's constant string for it (@"key"), made once; a key

@@ -6,8 +6,7 @@ namespace tactora::TACTORA_NS {
 
 void RuntimeSettings::keepCopy(id dictionary) {
   setHeld(cachedSettings, dictionary);
-  id enabled = settingIn(dictionary, "tactora_enabled");
-  keptCopyEnabled = !enabled || boolOf(enabled);
+  keptCopyEnabled = switchOn(settingIn(dictionary, "tactora_enabled"));
 }
 
 }  // namespace tactora::TACTORA_NS
