@@ -39,4 +39,12 @@ grep -qF '<testcase classname="tactora-sim" name="both.scn [9.3.5]">' v.xml || {
 out="$("$sim" both.scn mine.scn --quiet --variant 8.4 2>&1)"; check one-variant 0 $? "$out" "total: 2 files (0 failed, 0 bad input), 25 expectations"
 out="$("$sim" both.scn --quiet --variant 7.0 2>&1)"; check unknown-variant 2 $? "$out" "both.scn:1: no variant '7.0' (variants: 8.4, 9.3.5)"
 out="$("$sim" both.scn --quiet --expect-trace saved.txt 2>&1)"; check variants-one-trace 2 $? "$out" "--expect-trace takes one scenario (or one variant: --variant VERSION)"
+# An output file that is one of the inputs is refused before anything is run or written.
+cp mine.scn keep.scn
+mkdir -p dir && cp mine.scn dir/in.scn
+out="$("$sim" keep.scn --out keep.scn 2>&1)"; check out-is-scenario 2 $? "$out" "tactora-sim: --out keep.scn is the scenario keep.scn"
+out="$("$sim" dir --quiet --junit ./dir/../dir/in.scn 2>&1)"; check junit-is-scenario 2 $? "$out" "--junit ./dir/../dir/in.scn is the scenario dir/in.scn"
+out="$("$sim" mine.scn --expect-trace saved.txt --out saved.txt 2>&1)"; check out-is-saved-trace 2 $? "$out" "--out saved.txt is the saved trace saved.txt"
+cmp -s keep.scn mine.scn && cmp -s dir/in.scn mine.scn || { echo "FAIL a refused output changed an input"; failures=$((failures + 1)); }
+"$sim" mine.scn --out saved2.txt 2>/dev/null; cmp -s saved.txt saved2.txt || { echo "FAIL the saved trace changed"; failures=$((failures + 1)); }
 exit $((failures > 0))

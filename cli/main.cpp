@@ -6,8 +6,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -138,6 +140,27 @@ class TraceOutput {
   bool opened_ = false;
 };
 
+// Why an output file would overwrite one of the run's inputs (a scenario or the saved trace),
+// or nothing. Asked before anything is written, so that a refused run changes no file.
+std::optional<std::string> overwrittenInput(const Options& o,
+                                            const std::vector<cli::ScenarioSource>& sources) {
+  std::vector<std::pair<std::string, std::string>> inputs;  // what it is, its path
+  for (const auto& source : sources)
+    if (!source.path.empty()) inputs.emplace_back("the scenario", source.path);
+  if (!o.expectTrace.empty()) inputs.emplace_back("the saved trace", o.expectTrace);
+  for (const auto& [option, path] : {std::pair{"--out", &o.out}, std::pair{"--junit", &o.junit},
+                                     std::pair{"--timeline", &o.timeline}}) {
+    if (path->empty()) continue;
+    for (const auto& [what, input] : inputs) {
+      std::error_code ec;
+      if (std::filesystem::equivalent(*path, input, ec) && !ec)
+        return std::string(option) + " " + *path + " is " + what + " " + input +
+               ": writing it would destroy what the run reads";
+    }
+  }
+  return std::nullopt;
+}
+
 // The run laid out on its time axis, for the picture and the Trace Event file. A scenario that
 // does not parse ran nothing to draw.
 sim::report::Timeline drawnTimeline(const Run& run, const RunResult& result,
@@ -226,6 +249,10 @@ int run(int argc, char** argv) {
   }
 
   const std::vector<cli::ScenarioSource> sources = cli::readScenarios(o.scenarios);
+  if (auto problem = overwrittenInput(o, sources)) {
+    std::cerr << "tactora-sim: " << *problem << "\n";
+    return 2;
+  }
   std::vector<Run> runs;
   for (const auto& source : sources)
     for (auto& r : runsOf(source, o)) runs.push_back(std::move(r));

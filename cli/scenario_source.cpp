@@ -16,7 +16,7 @@ namespace cli {
 namespace {
 
 ScenarioSource readFile(const std::string& path) {
-  ScenarioSource source{path, {}, {}};
+  ScenarioSource source{path, path, {}, {}};
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     source.error = path + ": cannot read the scenario: " + std::strerror(EISDIR);
@@ -43,14 +43,14 @@ ScenarioSource readFile(const std::string& path) {
 std::vector<ScenarioSource> readScenarios(const std::vector<std::string>& arguments) {
   std::vector<ScenarioSource> out;
   if (arguments.empty()) {
-    out.push_back({std::string(kBundledScenarioName), std::string(kBundledScenario), {}});
+    out.push_back({std::string(kBundledScenarioName), {}, std::string(kBundledScenario), {}});
     return out;
   }
   for (const auto& arg : arguments) {
     if (arg == "-") {
       std::ostringstream text;
       text << std::cin.rdbuf();
-      out.push_back({"<stdin>", text.str(), {}});
+      out.push_back({"<stdin>", {}, text.str(), {}});
       continue;
     }
     std::error_code ec;
@@ -62,11 +62,11 @@ std::vector<ScenarioSource> readScenarios(const std::vector<std::string>& argume
     for (const auto& e : std::filesystem::directory_iterator(arg, ec))
       if (e.path().extension() == ".scn") files.push_back(e.path().string());
     if (ec) {
-      out.push_back({arg, {}, arg + ": cannot read the folder: " + ec.message()});
+      out.push_back({arg, {}, {}, arg + ": cannot read the folder: " + ec.message()});
       continue;
     }
     if (files.empty()) {
-      out.push_back({arg, {}, arg + ": no *.scn file in this folder"});
+      out.push_back({arg, {}, {}, arg + ": no *.scn file in this folder"});
       continue;
     }
     std::sort(files.begin(), files.end());

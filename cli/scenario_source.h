@@ -9,6 +9,7 @@ namespace cli {
 
 struct ScenarioSource {
   std::string name;   // as messages name it: the path as given, "<stdin>" or "default.scn"
+  std::string path;   // the file it is read from; empty for standard input and the bundled one
   std::string text;   // the scenario
   std::string error;  // "PATH: cannot read the scenario: No such file or directory"; text unset
 };

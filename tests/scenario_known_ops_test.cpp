@@ -90,6 +90,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"ArgumentlessOp", "expect op device.locked by=x", "carries no arguments"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(KnownOps, AnOpFarLongerThanAnyNameIsComparedByItsStart) {
+  // Pasted text as an op: its start says what it was meant to be (compared whole, the word is
+  // nearer to the op its 4 MB tail repeats), and comparing only the start keeps the search short
+  // however long the word is.
+  std::string op = "_menuButonDown:";
+  while (op.size() < size_t{4} << 20) op += "presentViewController:animated:completion:";
+  const RunResult r = runScenarioText("boot\nexpect op " + op + "\n", {}, "long.scn");
+  EXPECT_EQ(r.exitStatus, 2);
+  EXPECT_NE(r.error.find("(nearest known ops: _menuButtonDown:"), std::string::npos)
+      << r.error.substr(0, 400);
+}
+
 TEST(KnownOps, AcceptKeysOfTracedMethodsPassedOnAndDottedPaths) {
   const RunResult r = runScenarioText(
       "boot\nat 1 home press\n"

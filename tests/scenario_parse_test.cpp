@@ -333,6 +333,28 @@ TEST(ScenarioParse, CarriageReturnsAndBlankLinesAreHarmless) {
   EXPECT_EQ(s.timeline[0].line, 5);
 }
 
+TEST(ScenarioParse, AByteOrderMarkAtTheStartOfTheFileIsNoPartOfItsFirstWord) {
+  const Scenario s = parseScenario(
+      "\xEF\xBB\xBF"
+      "boot\nat 1 match\n",
+      "s.scn");
+  EXPECT_EQ(s.bootLine, 1);
+  EXPECT_EQ(scenarioVariants("\xEF\xBB\xBF"
+                             "variants 8.4 9.3.5\nboot\n"),
+            (std::vector<std::string>{"8.4", "9.3.5"}));
+  // Anywhere else it is a character of a word, as any other.
+  try {
+    parseScenario(
+        "boot\n\xEF\xBB\xBF"
+        "at 1 match\n",
+        "s.scn");
+    ADD_FAILURE() << "a mark inside the file was accepted";
+  } catch (const ParseError& e) {
+    EXPECT_EQ(e.line(), 2);
+    EXPECT_NE(e.problem().find("unknown word"), std::string::npos) << e.what();
+  }
+}
+
 TEST(ScenarioParse, HexBytes) {
   EXPECT_EQ(parseHex(""), std::string());
   EXPECT_EQ(parseHex("00fFa0"), std::string("\x00\xff\xa0", 3));

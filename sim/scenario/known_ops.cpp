@@ -146,6 +146,9 @@ const std::map<std::string, Keys, std::less<>>& allOps() {
   return ops;
 }
 
+// How many characters a word may be longer than a candidate and still be compared whole.
+constexpr size_t kLongerBy = 8;
+
 size_t editDistance(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -190,7 +193,11 @@ std::vector<std::string> knownOps() {
 std::vector<std::string> nearestWords(std::string_view word,
                                       const std::vector<std::string>& candidates, size_t count) {
   std::vector<std::pair<size_t, std::string>> scored;
-  for (const auto& c : candidates) scored.emplace_back(editDistance(word, c), c);
+  // The distance costs the product of the two lengths: a word far longer than a name (pasted
+  // text, a whole line) is compared by its start, so a 4 MB word costs no more than a short one,
+  // and one that begins with a name is nearest to it.
+  for (const auto& c : candidates)
+    scored.emplace_back(editDistance(word.substr(0, c.size() + kLongerBy), c), c);
   std::stable_sort(scored.begin(), scored.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> out;

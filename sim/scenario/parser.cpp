@@ -144,7 +144,7 @@ class Parser {
       if (end == std::string_view::npos) end = text_.size();
       ++line_;
       try {
-        const std::string_view line = text_.substr(pos, end - pos);
+        const std::string_view line = lineAt(pos, end);
         toks_ = validUtf8(line) ? tokenize(line) : std::vector<Token>{};
       } catch (const ParseError&) {
         toks_.clear();
@@ -166,7 +166,7 @@ class Parser {
       size_t end = text_.find('\n', pos);
       if (end == std::string_view::npos) end = text_.size();
       ++line_;
-      const std::string_view line = text_.substr(pos, end - pos);
+      const std::string_view line = lineAt(pos, end);
       if (!validUtf8(line))
         fail("the line is not UTF-8 text (raw bytes go in hex: settings-bytes)");
       toks_ = tokenize(line);
@@ -190,6 +190,14 @@ class Parser {
   }
 
  private:
+  // The text of the line from `pos` to `end`. Editors on some systems begin a UTF-8 file with a
+  // byte-order mark; it is no part of the first line's first word.
+  std::string_view lineAt(size_t pos, size_t end) const {
+    std::string_view line = text_.substr(pos, end - pos);
+    if (pos == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+    return line;
+  }
+
   [[noreturn]] void fail(const std::string& problem) const {
     // A line of one variant is read on that variant only: say which one refused it.
     throw ParseError(s_.fileName, line_, (prefixed_ ? "[" + variant_ + "] " : "") + problem);
