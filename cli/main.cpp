@@ -71,17 +71,22 @@ struct Run {
 };
 
 // The runs of a file: one per variant (only `--variant`'s when given), or one for a file without
-// variants, which runs as it is whatever `--variant` says.
-std::vector<Run> runsOf(const cli::ScenarioSource& source, const Options& o) {
+// variants, which runs as it is whatever `--variant` says. Each is checked whole here; its
+// timeline is read again as it plays unless `hold` asks for all of it (the pictures of a run).
+std::vector<Run> runsOf(const cli::ScenarioSource& source, const Options& o,
+                        sim::scenario::Hold hold) {
   if (!source.error.empty()) return {{source.name, {}, source.error}};
   try {
-    if (!o.variant.empty() && !sim::scenario::scenarioVariants(source.text).empty())
-      return {{source.name, sim::scenario::parseScenario(source.text, source.name, o.variant), {}}};
+    if (!o.variant.empty() && !sim::scenario::scenarioVariants(*source.text).empty())
+      return {{source.name,
+               sim::scenario::readScenario(source.text, source.name, o.variant, hold),
+               {}}};
     std::vector<Run> runs;
-    for (auto& s : sim::scenario::parseScenarios(source.text, source.name))
+    for (auto& s : sim::scenario::readScenarios(source.text, source.name, hold))
       runs.push_back({source.name, std::move(s), {}});
     return runs;
-  } catch (const sim::scenario::ParseError& e) {
+  } catch (const std::exception& e) {
+    // Bad input (a ParseError), or a file that could not be read to its end.
     return {{source.name, {}, e.what()}};
   }
 }
@@ -238,14 +243,12 @@ int run(int argc, char** argv) {
   }
   std::optional<std::string> savedTrace;
   if (!o.expectTrace.empty()) {
-    std::vector<cli::ScenarioSource> saved = cli::readScenarios({o.expectTrace});
-    if (saved.size() != 1 || !saved[0].error.empty()) {
-      std::cerr << o.expectTrace << ": cannot read the saved trace"
-                << (saved.size() == 1 ? saved[0].error.substr(saved[0].error.rfind(':')) : "")
-                << "\n";
+    std::string error;
+    savedTrace = cli::readWholeFile(o.expectTrace, error);
+    if (!savedTrace) {
+      std::cerr << o.expectTrace << ": cannot read the saved trace: " << error << "\n";
       return 2;
     }
-    savedTrace = saved[0].text;
   }
 
   const std::vector<cli::ScenarioSource> sources = cli::readScenarios(o.scenarios);
@@ -253,9 +256,13 @@ int run(int argc, char** argv) {
     std::cerr << "tactora-sim: " << *problem << "\n";
     return 2;
   }
+  // The pictures of a run and its gesture summary are drawn from the whole timeline.
+  const sim::scenario::Hold hold = o.format == "chrome" || !o.timeline.empty() || o.summary
+                                       ? sim::scenario::Hold::Always
+                                       : sim::scenario::Hold::OutOfOrder;
   std::vector<Run> runs;
   for (const auto& source : sources)
-    for (auto& r : runsOf(source, o)) runs.push_back(std::move(r));
+    for (auto& r : runsOf(source, o, hold)) runs.push_back(std::move(r));
   // A file of several variants is several runs; --variant picks one.
   const char* pick = runs.size() > sources.size() ? " (or one variant: --variant VERSION)" : "";
   if (runs.size() > 1 && !o.root.empty()) {

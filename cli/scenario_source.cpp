@@ -5,9 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <iterator>
-#include <sstream>
 
 #include "cli/bundled_scenario.h"
 
@@ -15,8 +12,8 @@ namespace cli {
 
 namespace {
 
-ScenarioSource readFile(const std::string& path) {
-  ScenarioSource source{path, path, {}, {}};
+ScenarioSource openFile(const std::string& path) {
+  ScenarioSource source{path, path, nullptr, {}};
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     source.error = path + ": cannot read the scenario: " + std::strerror(EISDIR);
@@ -28,13 +25,32 @@ ScenarioSource readFile(const std::string& path) {
     source.error = path + ": cannot read the scenario: " + std::strerror(errno);
     return source;
   }
+  source.text = sim::scenario::fileText(f, path);
+  return source;
+}
+
+// Standard input can be read once; the scenario is read more than once, so it goes to a file of
+// its own first (removed when closed), to be read like any other.
+ScenarioSource spoolStandardInput() {
+  ScenarioSource source{"<stdin>", {}, nullptr, {}};
+  errno = 0;
+  std::FILE* spool = std::tmpfile();
+  if (!spool) {
+    source.error = "<stdin>: cannot keep the scenario: " + std::string(std::strerror(errno));
+    return source;
+  }
   char buffer[65536];
   size_t n = 0;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) source.text.append(buffer, n);
-  const bool failed = std::ferror(f);
+  bool failed = false;
+  while ((n = std::fread(buffer, 1, sizeof buffer, stdin)) > 0)
+    failed = failed || std::fwrite(buffer, 1, n, spool) != n;
   const int error = errno;
-  std::fclose(f);
-  if (failed) source.error = path + ": cannot read the scenario: " + std::strerror(error);
+  if (std::ferror(stdin) || failed || std::fflush(spool) != 0) {
+    std::fclose(spool);
+    source.error = "<stdin>: cannot read the scenario: " + std::string(std::strerror(error));
+    return source;
+  }
+  source.text = sim::scenario::fileText(spool, "<stdin>");
   return source;
 }
 
@@ -43,36 +59,61 @@ ScenarioSource readFile(const std::string& path) {
 std::vector<ScenarioSource> readScenarios(const std::vector<std::string>& arguments) {
   std::vector<ScenarioSource> out;
   if (arguments.empty()) {
-    out.push_back({std::string(kBundledScenarioName), {}, std::string(kBundledScenario), {}});
+    out.push_back(
+        {std::string(kBundledScenarioName), {}, sim::scenario::textView(kBundledScenario), {}});
     return out;
   }
   for (const auto& arg : arguments) {
     if (arg == "-") {
-      std::ostringstream text;
-      text << std::cin.rdbuf();
-      out.push_back({"<stdin>", {}, text.str(), {}});
+      out.push_back(spoolStandardInput());
       continue;
     }
     std::error_code ec;
     if (!std::filesystem::is_directory(arg, ec)) {
-      out.push_back(readFile(arg));
+      out.push_back(openFile(arg));
       continue;
     }
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(arg, ec))
       if (e.path().extension() == ".scn") files.push_back(e.path().string());
     if (ec) {
-      out.push_back({arg, {}, {}, arg + ": cannot read the folder: " + ec.message()});
+      out.push_back({arg, {}, nullptr, arg + ": cannot read the folder: " + ec.message()});
       continue;
     }
     if (files.empty()) {
-      out.push_back({arg, {}, {}, arg + ": no *.scn file in this folder"});
+      out.push_back({arg, {}, nullptr, arg + ": no *.scn file in this folder"});
       continue;
     }
     std::sort(files.begin(), files.end());
-    for (const auto& f : files) out.push_back(readFile(f));
+    for (const auto& f : files) out.push_back(openFile(f));
   }
   return out;
+}
+
+std::optional<std::string> readWholeFile(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = std::strerror(EISDIR);
+    return std::nullopt;
+  }
+  errno = 0;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    error = std::strerror(errno);
+    return std::nullopt;
+  }
+  std::string text;
+  char buffer[65536];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  const bool failed = std::ferror(f);
+  const int code = errno;
+  std::fclose(f);
+  if (failed) {
+    error = std::strerror(code);
+    return std::nullopt;
+  }
+  return text;
 }
 
 }  // namespace cli

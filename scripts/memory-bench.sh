@@ -4,8 +4,8 @@
 # the trace off:
 # - the simulator itself (tactora-memory-run drives the phone directly): peak resident set size,
 #   its ratio to the first N's, and the live objects of every process at the end;
-# - tactora-sim on the same gestures as a generated scenario file, which also holds the parsed
-#   file (a few hundred bytes a line) for the whole run.
+# - tactora-sim on the same gestures as a generated scenario file, which it checks whole and then
+#   plays as it reads it again (it holds neither the text nor the timeline).
 #
 #   scripts/memory-bench.sh                      # N = 1000 10000 100000
 #   scripts/memory-bench.sh 1000 5000            # other sizes

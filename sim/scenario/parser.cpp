@@ -8,8 +8,21 @@
 #include <sstream>
 
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/settings_keys.h"
 
 namespace sim::scenario {
+
+// The versions of the first `variants` line and where it is.
+struct VariantsLine {
+  std::vector<std::string> versions;
+  int line = 0;
+};
+
+// What the play of an unheld timeline needs: the text, and the variants its lines depend on.
+struct Scenario::Unheld {
+  std::shared_ptr<ScenarioText> text;
+  VariantsLine variants;
+};
 
 namespace {
 
@@ -106,12 +119,6 @@ bool safeDevicePath(const std::string& p) {
   return true;
 }
 
-// The versions of the first `variants` line and where it is.
-struct VariantsLine {
-  std::vector<std::string> versions;
-  int line = 0;
-};
-
 // The image SpringBoard loads on a version: the one `$plugin` stands for.
 std::string pluginImage(const std::string& version) {
   return runsIos9(version) ? "tactora9" : "tactora8";
@@ -123,12 +130,19 @@ bool isVersion(const std::string& v) {
   return std::all_of(v.begin(), v.end(), [](char c) { return c == '.' || (c >= '0' && c <= '9'); });
 }
 
+// What a parse does with the timeline's lines.
+enum class Mode {
+  Hold,   // keeps them in Scenario::timeline, sorted by time
+  Check,  // checks them and lets them go, noting whether they are in time order
+  Play,   // hands them out one at a time (lines up to `boot` are skipped, already checked)
+};
+
 class Parser {
  public:
   // `variants` is what the pre-scan found; `variant` the version this parse is for.
-  Parser(std::string_view text, const std::string& fileName, VariantsLine variants = {},
-         std::string variant = {})
-      : text_(text), variants_(std::move(variants)), variant_(std::move(variant)) {
+  Parser(const std::string& fileName, VariantsLine variants = {}, std::string variant = {},
+         Mode mode = Mode::Hold)
+      : variants_(std::move(variants)), variant_(std::move(variant)), mode_(mode) {
     s_.fileName = fileName;
     s_.variant = variant_;
   }
@@ -136,16 +150,15 @@ class Parser {
   // The first `variants` line, found before the real parse: a prefix or `$plugin` on any line,
   // even one above it, depends on it. Lines that do not even split into words are skipped here;
   // the real parse refuses them at their place.
-  VariantsLine scanVariants() {
+  VariantsLine scanVariants(ScenarioText& text) {
     scanning_ = true;
-    size_t pos = 0;
-    while (pos < text_.size()) {
-      size_t end = text_.find('\n', pos);
-      if (end == std::string_view::npos) end = text_.size();
+    text.rewind();
+    std::string line;
+    while (text.next(line)) {
       ++line_;
       try {
-        const std::string_view line = lineAt(pos, end);
-        toks_ = validUtf8(line) ? tokenize(line) : std::vector<Token>{};
+        const std::string_view words = withoutMark(line);
+        toks_ = validUtf8(words) ? tokenize(words) : std::vector<Token>{};
       } catch (const ParseError&) {
         toks_.clear();
       }
@@ -154,47 +167,98 @@ class Parser {
         for (size_t i = 1; i < toks_.size(); ++i) found.versions.push_back(toks_[i].text);
         return found;
       }
-      pos = end + 1;
     }
     return {};
   }
 
-  Scenario parse() {
+  Scenario parse(ScenarioText& text) {
+    start();
+    text.rewind();
+    std::string line;
+    while (text.next(line)) feed(line);
+    return finish();
+  }
+
+  // The play of a checked scenario: the lines after `boot` are read again as they are played.
+  void startPlay(int bootLine) {
+    start();
+    skipThrough_ = bootLine;
+    booted_ = true;
+  }
+  // Reads lines until one of the timeline's is found; false at the end of the text.
+  bool nextAction(ScenarioText& text, Action& out) {
+    std::string line;
+    while (!pending_ && text.next(line)) feed(line);
+    if (!pending_) return false;
+    out = std::move(*pending_);
+    pending_.reset();
+    return true;
+  }
+
+  // Whether the timeline's lines came in time order (a Check parse).
+  bool inOrder() const { return inOrder_; }
+
+ private:
+  void start() {
     if (!variants_.versions.empty() || !variant_.empty()) checkVariant();
-    size_t pos = 0;
-    while (pos < text_.size()) {
-      size_t end = text_.find('\n', pos);
-      if (end == std::string_view::npos) end = text_.size();
-      ++line_;
-      const std::string_view line = lineAt(pos, end);
-      if (!validUtf8(line))
-        fail("the line is not UTF-8 text (raw bytes go in hex: settings-bytes)");
-      toks_ = tokenize(line);
-      if (!toks_.empty()) statement();
-      prefixed_ = false;
-      pos = end + 1;
-    }
+  }
+
+  void feed(std::string_view text) {
+    ++line_;
+    if (line_ <= skipThrough_) return;
+    const std::string_view line = withoutMark(text);
+    if (!validUtf8(line)) fail("the line is not UTF-8 text (raw bytes go in hex: settings-bytes)");
+    toks_ = tokenize(line);
+    if (!toks_.empty()) statement();
+    prefixed_ = false;
+  }
+
+  Scenario finish() {
     if (!booted_) {
       line_ = std::max(line_, 1);
       fail("the set-up never ends: a scenario needs a 'boot' line before its timeline");
     }
-    std::stable_sort(s_.timeline.begin(), s_.timeline.end(),
-                     [](const Action& a, const Action& b) { return a.t_ns < b.t_ns; });
-    if (s_.runUntil_ns && !s_.timeline.empty() && *s_.runUntil_ns < s_.timeline.back().t_ns) {
+    if (mode_ == Mode::Hold)
+      std::stable_sort(s_.timeline.begin(), s_.timeline.end(),
+                       [](const Action& a, const Action& b) { return a.t_ns < b.t_ns; });
+    if (s_.runUntil_ns && lastLine_ && *s_.runUntil_ns < s_.timelineEnd_ns) {
       line_ = runLine_;
       fail("run " + host::formatSeconds(*s_.runUntil_ns) + " stops before line " +
-           std::to_string(s_.timeline.back().line) + " at " +
-           host::formatSeconds(s_.timeline.back().t_ns));
+           std::to_string(lastLine_) + " at " + host::formatSeconds(s_.timelineEnd_ns));
     }
     return std::move(s_);
   }
 
- private:
-  // The text of the line from `pos` to `end`. Editors on some systems begin a UTF-8 file with a
-  // byte-order mark; it is no part of the first line's first word.
-  std::string_view lineAt(size_t pos, size_t end) const {
-    std::string_view line = text_.substr(pos, end - pos);
-    if (pos == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
+  // A timeline line, kept, checked or handed out as the parse's mode says.
+  void timelineAction(Action&& a) {
+    if (mode_ == Mode::Play) {
+      // Checked in order before the run; out of order now, the file changed since.
+      if (a.t_ns < s_.timelineEnd_ns)
+        fail("the scenario file changed while it ran: this line is earlier than the one before");
+      s_.timelineEnd_ns = a.t_ns;
+      pending_ = std::move(a);
+      return;
+    }
+    // The last line of the sorted timeline: the latest time, the last line of it in the file.
+    if (lastLine_ && a.t_ns < s_.timelineEnd_ns) {
+      inOrder_ = false;
+    } else {
+      s_.timelineEnd_ns = a.t_ns;
+      lastLine_ = a.line;
+    }
+    if (mode_ == Mode::Hold) return s_.timeline.push_back(std::move(a));
+    if ((a.kind == ActionKind::PaneSet || a.kind == ActionKind::FileSet) && !isSettingsKey(a.name))
+      s_.unknownKeyWrites.push_back(std::move(a));
+  }
+
+  void expectation(TraceExpectation&& e) {
+    if (mode_ != Mode::Play) s_.expectations.push_back(std::move(e));
+  }
+
+  // The line without the byte-order mark some editors begin a UTF-8 file with: it is no part of
+  // the first line's first word.
+  std::string_view withoutMark(std::string_view line) const {
+    if (line_ == 1 && line.substr(0, 3) == "\xEF\xBB\xBF") line.remove_prefix(3);
     return line;
   }
 
@@ -762,7 +826,7 @@ class Parser {
            "post, pane, alert, sheet, file, expect)");
     }
     noMore(next);
-    s_.timeline.push_back(std::move(a));
+    timelineAction(std::move(a));
   }
 
   void expectLine() {
@@ -773,8 +837,7 @@ class Parser {
       e.kind = ExpectKind::Sequence;
       for (size_t k = 2; k < toks_.size(); ++k) e.sequence.push_back(toks_[k].text);
       if (e.sequence.empty()) fail("expect sequence needs at least one op");
-      s_.expectations.push_back(std::move(e));
-      return;
+      return expectation(std::move(e));
     }
     if (is(1, "state"))
       fail("expect state is checked at an instant: write 'at T expect state ...'");
@@ -819,14 +882,18 @@ class Parser {
     if (e.filter.from_ns && e.filter.to_ns && *e.filter.from_ns > *e.filter.to_ns)
       fail("from " + host::formatSeconds(*e.filter.from_ns) + " is after to " +
            host::formatSeconds(*e.filter.to_ns));
-    s_.expectations.push_back(std::move(e));
+    expectation(std::move(e));
   }
 
-  std::string_view text_;
   VariantsLine variants_;
   std::string variant_;
-  bool scanning_ = false;  // looking for the variants line only
-  bool prefixed_ = false;  // the current line is one variant's
+  Mode mode_;
+  int skipThrough_ = 0;            // Play: the lines checked already, up to `boot`
+  std::optional<Action> pending_;  // Play: the line found, not yet handed out
+  bool inOrder_ = true;            // Check: the timeline's lines came in time order
+  int lastLine_ = 0;               // the last line of the sorted timeline; 0 while there is none
+  bool scanning_ = false;          // looking for the variants line only
+  bool prefixed_ = false;          // the current line is one variant's
   int variantsSeen_ = 0;
   Scenario s_;
   int line_ = 0;
@@ -851,23 +918,82 @@ ParseError::ParseError(std::string file, int line, std::string problem)
 
 Scenario parseScenario(std::string_view text, const std::string& fileName,
                        const std::string& variant) {
-  return Parser(text, fileName, Parser(text, fileName).scanVariants(), variant).parse();
+  const auto source = textView(text);
+  return Parser(fileName, Parser(fileName).scanVariants(*source), variant).parse(*source);
 }
 
 std::vector<Scenario> parseScenarios(std::string_view text, const std::string& fileName) {
-  const VariantsLine variants = Parser(text, fileName).scanVariants();
+  const auto source = textView(text);
+  const VariantsLine variants = Parser(fileName).scanVariants(*source);
   std::vector<Scenario> out;
   if (variants.versions.empty()) {
-    out.push_back(Parser(text, fileName).parse());
+    out.push_back(Parser(fileName).parse(*source));
     return out;
   }
   for (const auto& version : variants.versions)
-    out.push_back(Parser(text, fileName, variants, version).parse());
+    out.push_back(Parser(fileName, variants, version).parse(*source));
   return out;
 }
 
 std::vector<std::string> scenarioVariants(std::string_view text) {
-  return Parser(text, "").scanVariants().versions;
+  return scenarioVariants(*textView(text));
+}
+
+std::vector<std::string> scenarioVariants(ScenarioText& text) {
+  return Parser("").scanVariants(text).versions;
+}
+
+namespace {
+
+Scenario readChecked(const std::shared_ptr<ScenarioText>& text, const std::string& fileName,
+                     const VariantsLine& variants, const std::string& variant, Hold hold) {
+  if (hold == Hold::Always) return Parser(fileName, variants, variant).parse(*text);
+  Parser check(fileName, variants, variant, Mode::Check);
+  Scenario s = check.parse(*text);
+  // Out of order, the lines must be sorted before they are played: held, as parseScenario
+  // holds them. A timeline written in order, as long ones are, is played as it is read.
+  if (!check.inOrder()) return Parser(fileName, variants, variant, Mode::Hold).parse(*text);
+  s.unheld = std::make_shared<const Scenario::Unheld>(Scenario::Unheld{text, variants});
+  return s;
+}
+
+}  // namespace
+
+Scenario readScenario(const std::shared_ptr<ScenarioText>& text, const std::string& fileName,
+                      const std::string& variant, Hold hold) {
+  return readChecked(text, fileName, Parser(fileName).scanVariants(*text), variant, hold);
+}
+
+std::vector<Scenario> readScenarios(const std::shared_ptr<ScenarioText>& text,
+                                    const std::string& fileName, Hold hold) {
+  const VariantsLine variants = Parser(fileName).scanVariants(*text);
+  std::vector<Scenario> out;
+  if (variants.versions.empty()) {
+    out.push_back(readChecked(text, fileName, variants, {}, hold));
+    return out;
+  }
+  for (const auto& version : variants.versions)
+    out.push_back(readChecked(text, fileName, variants, version, hold));
+  return out;
+}
+
+struct TimelineReader::Play {
+  explicit Play(const Scenario& s) : parser(s.fileName, s.unheld->variants, s.variant, Mode::Play) {
+    parser.startPlay(s.bootLine);
+    s.unheld->text->rewind();
+  }
+  Parser parser;
+};
+
+TimelineReader::TimelineReader(const Scenario& s) : s_(s) {
+  if (s_.unheld) play_ = std::make_unique<Play>(s_);
+}
+
+TimelineReader::~TimelineReader() = default;
+
+const Action* TimelineReader::next() {
+  if (!play_) return index_ < s_.timeline.size() ? &s_.timeline[index_++] : nullptr;
+  return play_->parser.nextAction(*s_.unheld->text, current_) ? &current_ : nullptr;
 }
 
 bool runsIos9(const std::string& version) { return host::stringFloatValue(version) >= 9.0f; }
@@ -961,7 +1087,7 @@ std::optional<std::string> Scenario::settingsFile() const {
 
 int64_t Scenario::end_ns() const {
   if (runUntil_ns) return *runUntil_ns;
-  return (timeline.empty() ? 0 : timeline.back().t_ns) + kDefaultTail_ns;
+  return (timeline.empty() ? timelineEnd_ns : timeline.back().t_ns) + kDefaultTail_ns;
 }
 
 }  // namespace sim::scenario

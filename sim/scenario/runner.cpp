@@ -189,9 +189,10 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
       return result;
     }
   }
-  for (const auto& a : s.timeline) {
-    if ((a.kind == ActionKind::PaneSet || a.kind == ActionKind::FileSet) &&
-        !isSettingsKey(a.name)) {
+  for (const auto& writes : {&s.timeline, &s.unknownKeyWrites}) {
+    for (const auto& a : *writes) {
+      if ((a.kind != ActionKind::PaneSet && a.kind != ActionKind::FileSet) || isSettingsKey(a.name))
+        continue;
       std::string near;
       for (const auto& k : nearestWords(a.name, settingsKeys()))
         near += (near.empty() ? "" : ", ") + k;
@@ -244,11 +245,12 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     } countAlive{device, result};
     try {
       device.boot();
-      for (const Action& a : s.timeline) {
-        line = a.line;
-        device.runUntil(a.t_ns);
-        if (auto input = inputRecord(a)) device.world().trace().add(std::move(*input));
-        runner.perform(a);
+      TimelineReader timeline(s);
+      while (const Action* a = timeline.next()) {
+        line = a->line;
+        device.runUntil(a->t_ns);
+        if (auto input = inputRecord(*a)) device.world().trace().add(std::move(*input));
+        runner.perform(*a);
       }
       line = s.runLine ? s.runLine : s.bootLine;
       device.runUntil(s.end_ns());
@@ -265,6 +267,11 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     output.finish();
     result.trace = trace.records();
     if (keepTimers) result.timers = timers.records();
+  } catch (const ParseError& e) {
+    // The text of an unheld timeline read differently as it played: the line says it all.
+    result.error = e.what();
+    result.exitStatus = 2;
+    return result;
   } catch (const std::exception& e) {
     result.error = where(s, line) + e.what();
     result.exitStatus = 2;
@@ -314,7 +321,7 @@ RunResult runScenarioText(std::string_view text, const Package& package,
                           const std::string& fileName, const RunOptions& options,
                           const std::string& variant) {
   try {
-    return runScenario(parseScenario(text, fileName, variant), package, options);
+    return runScenario(readScenario(textView(text), fileName, variant), package, options);
   } catch (const std::exception& e) {
     RunResult result;
     result.error = e.what();
@@ -327,7 +334,7 @@ std::vector<RunResult> runScenarioVariants(std::string_view text, const Package&
                                            const std::string& fileName, const RunOptions& options) {
   std::vector<Scenario> scenarios;
   try {
-    scenarios = parseScenarios(text, fileName);
+    scenarios = readScenarios(textView(text), fileName);
   } catch (const std::exception& e) {
     return {badInput(fileName, e)};
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "host/plist.h"
 #include "sim/device.h"
+#include "sim/scenario/scenario_text.h"
 #include "sim/settings_app.h"
 
 namespace sim::scenario {
@@ -132,6 +134,14 @@ struct Scenario {
 
   int bootLine = 0;
   std::vector<Action> timeline;  // sorted by time; lines of equal time keep file order
+  // A timeline already in time order that readScenario did not hold: `timeline` is empty and the
+  // run reads its lines again from the scenario's text as it plays them (see TimelineReader).
+  struct Unheld;
+  std::shared_ptr<const Unheld> unheld;
+  int64_t timelineEnd_ns = 0;  // a parsed timeline's last time, held or not
+  // Of an unheld timeline: the `pane set` and `file set` lines of keys that the settings file
+  // does not define, which the run warns about before it starts.
+  std::vector<Action> unknownKeyWrites;
   std::optional<int64_t> runUntil_ns;
   int runLine = 0;
   std::vector<TraceExpectation> expectations;  // in file order
@@ -152,8 +162,40 @@ Scenario parseScenario(std::string_view text, const std::string& fileName,
 // none. Throws the first ParseError of any of them.
 std::vector<Scenario> parseScenarios(std::string_view text, const std::string& fileName);
 
+// As parseScenario and parseScenarios, every line checked, but a timeline already in time order
+// (as long ones are written) is not held: the run reads it again from `text` as it plays it, so
+// that memory does not grow with the file. The text must read the same until the run is over. A
+// timeline out of order is held, sorted, as parseScenario holds it; so is every timeline with
+// Hold::Always, for what needs the whole timeline (the pictures of a run).
+enum class Hold { OutOfOrder, Always };
+Scenario readScenario(const std::shared_ptr<ScenarioText>& text, const std::string& fileName,
+                      const std::string& variant = {}, Hold hold = Hold::OutOfOrder);
+std::vector<Scenario> readScenarios(const std::shared_ptr<ScenarioText>& text,
+                                    const std::string& fileName, Hold hold = Hold::OutOfOrder);
+
+// The lines of a scenario's timeline in the order they are played: from `timeline`, or read
+// again from the text of an unheld one. The scenario must outlive the reader.
+class TimelineReader {
+ public:
+  explicit TimelineReader(const Scenario& s);
+  ~TimelineReader();
+  TimelineReader(const TimelineReader&) = delete;
+  TimelineReader& operator=(const TimelineReader&) = delete;
+  // The next line, valid until the next call; null after the last. Throws ParseError when the
+  // text no longer reads as it did when it was checked.
+  const Action* next();
+
+ private:
+  struct Play;
+  const Scenario& s_;
+  size_t index_ = 0;
+  std::unique_ptr<Play> play_;
+  Action current_;
+};
+
 // The versions a `variants` line names, without checking anything else; empty without one.
 std::vector<std::string> scenarioVariants(std::string_view text);
+std::vector<std::string> scenarioVariants(ScenarioText& text);
 
 // Whether a version runs iOS 9's SpringBoard (9.0 and above), as the simulated device decides.
 bool runsIos9(const std::string& version);
