@@ -196,8 +196,9 @@ DeviceState Device::state() const {
   return s;
 }
 
-host::Json Device::stateJson() const {
-  const DeviceState s = state();
+host::Json Device::stateJson() const { return toJson(state()); }
+
+host::Json toJson(const DeviceState& s) {
   return host::Json{{"screenOn", s.screenOn},
                     {"uiLocked", s.uiLocked},
                     {"passcodeLocked", s.passcodeLocked},

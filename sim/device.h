@@ -59,6 +59,9 @@ struct DeviceState {
   int powerAssertions = 0;
 };
 
+// The state as JSON, keyed by the names of DeviceState's fields, in their order.
+host::Json toJson(const DeviceState& s);
+
 class Device {
  public:
   Device(DeviceConfig config, std::filesystem::path rootFolder);

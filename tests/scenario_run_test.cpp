@@ -119,14 +119,22 @@ TEST(ScenarioRun, BadInputIsExitStatusTwoWithTheLine) {
   const Case cases[] = {
       {"boot\nat 1 jump\n", "t.scn:2: unknown action 'jump'"},
       {"device version 9.0\n", "t.scn:1: the set-up never ends"},
-      {"boot\nat 1 match\nat 1.5 expect state screen=on\n",
-       "t.scn:3: unknown state field 'screen' (fields: screenOn, uiLocked,"},
+      // Refused before the run, with the keys it may have meant, then all of them.
+      {"boot\nat 1 match\nat 1.5 expect state screenOn=true screnOf=false\n",
+       "t.scn:3: unknown state field 'screnOf' (nearest: screenOn, "},
+      {"boot\nat 1 match\nat 1.5 expect state power=1\n",
+       "t.scn:3: unknown state field 'power' (nearest: "},
   };
   for (const auto& c : cases) {
     const RunResult r = runScenarioText(c.text, {}, "t.scn");
     EXPECT_EQ(r.exitStatus, 2) << c.text;
     EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+    EXPECT_TRUE(r.trace.empty()) << "refused before the run: " << c.text;
   }
+  const RunResult listed = runScenarioText(cases[3].text, {}, "t.scn");
+  EXPECT_NE(listed.error.find("; all: screenOn, uiLocked, passcodeLocked, foregroundApp,"),
+            std::string::npos)
+      << listed.error;
 }
 
 // The settings file as the run leaves it in the device root: nothing when absent.

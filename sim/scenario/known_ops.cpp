@@ -205,6 +205,18 @@ std::vector<std::string> nearestWords(std::string_view word,
   return out;
 }
 
+std::optional<std::string> unknownStateKey(const std::string& key) {
+  static const std::vector<std::string> keys = [] {
+    std::vector<std::string> out;
+    const host::Json state = toJson(DeviceState{});
+    for (const auto& [k, v] : state.items()) out.push_back(k);
+    return out;
+  }();
+  if (std::find(keys.begin(), keys.end(), key) != keys.end()) return std::nullopt;
+  return "unknown state field " + shownWord(key) + " (nearest: " + joined(nearestWords(key, keys)) +
+         "; all: " + joined(keys) + ")";
+}
+
 std::optional<std::string> unknownInExpectation(const TraceExpectation& e) {
   if (e.kind == ExpectKind::Sequence) {
     for (const auto& op : e.sequence)

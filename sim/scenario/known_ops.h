@@ -22,6 +22,10 @@ std::vector<std::string> knownOps();
 std::vector<std::string> nearestWords(std::string_view word,
                                       const std::vector<std::string>& candidates, size_t count = 3);
 
+// Why `expect state` can never check a key (one that is no field of the device state, naming
+// the nearest ones and all), or nothing when it can.
+std::optional<std::string> unknownStateKey(const std::string& key);
+
 // Why an expectation can never be about a real record (an unknown op, or an argument key the op
 // never carries), or nothing when it can. A dotted path is checked by its first key.
 std::optional<std::string> unknownInExpectation(const TraceExpectation& e);

@@ -7,6 +7,7 @@
 #include <map>
 #include <sstream>
 
+#include "sim/scenario/known_ops.h"
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/settings_keys.h"
 
@@ -816,6 +817,8 @@ class Parser {
         const size_t eq = kv.find('=');
         if (eq == std::string::npos || eq == 0)
           fail("bad state check " + shownWord(kv) + " (KEY=VALUE, such as screenOn=true)");
+        // Refused before the run, as an op nothing records is, naming the keys it could be.
+        if (auto problem = unknownStateKey(kv.substr(0, eq))) fail(*problem);
         a.state.push_back({kv.substr(0, eq), kv.substr(eq + 1)});
       }
       if (a.state.empty()) fail("expect state needs at least one KEY=VALUE");
