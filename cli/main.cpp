@@ -174,14 +174,15 @@ sim::report::Timeline drawnTimeline(const Run& run, const RunResult& result,
   return sim::report::buildTimeline(sim::report::reportInput(run.scenario, result), window);
 }
 
-int run(int argc, char** argv) {
+// The command line into `o`; the exit status when there is nothing to run (--help, --version,
+// a bad option).
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App app{
       "Runs scenarios on a simulated iPhone with the Tactora plug-ins installed, prints the trace "
       "of what the system did, and checks the scenarios' expectations.\n"
       "Exit status: 0 every expectation held, 1 one failed, 2 bad input, 3 a simulated process "
       "crashed (the worst of the scenarios).",
       "tactora-sim"};
-  Options o;
   app.add_option("scenario", o.scenarios,
                  "Scenario files or folders (every *.scn inside, sorted); '-' reads standard "
                  "input; without one, the bundled default.scn runs (see docs/scenarios.md)");
@@ -228,19 +229,104 @@ int run(int argc, char** argv) {
     std::cout << "tactora-sim " << tactora::kVersion << "\n";
     return 0;
   }
+  return std::nullopt;
+}
 
-  sim::scenario::TraceFilter filter;
+// The --only and --hide patterns as one filter; false, the reason said, for a bad pattern.
+bool buildFilter(const Options& o, sim::scenario::TraceFilter& filter) {
   for (const auto& [patterns, only] : {std::pair{&o.only, true}, std::pair{&o.hide, false}}) {
     for (const auto& list : *patterns) {
       std::string error;
       auto parsed = sim::scenario::TraceFilter::parsePatterns(list, error);
       if (!parsed) {
         std::cerr << "tactora-sim: " << (only ? "--only" : "--hide") << ": " << error << "\n";
-        return 2;
+        return false;
       }
       only ? filter.only(*parsed) : filter.hide(*parsed);
     }
   }
+  return true;
+}
+
+// What a run says on standard error after its trace: its warnings, then why it could not run,
+// or its failures (a difference from the saved trace counts as one), gestures, crash, objects
+// alive and summary line.
+void reportRun(RunResult& result, const Options& o, const std::optional<std::string>& savedTrace,
+               const std::vector<host::TraceRecord>& shown,
+               const std::vector<std::string>& gestures) {
+  for (const auto& w : result.warnings) std::cerr << w << "\n";
+  if (result.exitStatus == 2) {
+    std::cerr << result.error << "\n";
+  } else {
+    for (const auto& failure : result.failures) std::cerr << failure << "\n";
+    if (savedTrace) {
+      if (auto difference = sim::scenario::traceDifference(*savedTrace, shown)) {
+        const std::string message =
+            o.expectTrace + ": the trace differs from the saved one at " + *difference;
+        std::cerr << message << "\n";
+        result.failures.push_back(message);
+        result.exitStatus = std::max(result.exitStatus, 1);
+      }
+    }
+    if (o.summary) {
+      std::cerr << result.name() << ": " << gestures.size() << " gestures\n";
+      for (const auto& line : gestures) std::cerr << "  " << line << "\n";
+    }
+    if (!result.crash.empty()) std::cerr << result.crash << "\n";
+    if (o.leaks) {
+      std::cerr << result.name() << ": " << result.aliveCount()
+                << " objects made by plug-ins alive at the end\n";
+      for (const auto& a : result.alive)
+        std::cerr << "  " << a.count << " " << a.cls << " (" << a.image << " in " << a.process
+                  << ")\n";
+    }
+    std::cerr << result.name() << ": " << result.summary();
+    if (const size_t alive = result.aliveCount())
+      std::cerr << "; " << alive << " plug-in objects alive";
+    if (!result.crash.empty()) std::cerr << "; crashed";
+    std::cerr << "\n";
+  }
+}
+
+// The line that ends the output of several runs: their counts and their expectations'.
+void reportTotal(const std::vector<RunResult>& results, size_t files) {
+  int expectations = 0, passed = 0, failedFiles = 0, badFiles = 0, crashedFiles = 0;
+  for (const auto& r : results) {
+    expectations += r.expectations;
+    passed += r.passed;
+    failedFiles += r.exitStatus == 1;
+    badFiles += r.exitStatus == 2;
+    crashedFiles += r.exitStatus == 3;
+  }
+  // A file of several variants is a run of each: the counts are of runs, named so when they
+  // are more than the files.
+  std::cerr << "total: " << files << " files"
+            << (results.size() > files ? ", " + std::to_string(results.size()) + " runs" : "")
+            << " (" << failedFiles << " failed, " << badFiles << " bad input"
+            << (crashedFiles ? ", " + std::to_string(crashedFiles) + " crashed" : "") << "), "
+            << expectations << " expectations: " << passed << " passed, " << expectations - passed
+            << " failed\n";
+}
+
+// Why the options cannot take this many runs (a given root, a saved trace and the pictures are
+// of one run), or nothing.
+std::optional<std::string> oneRunOnly(const Options& o, size_t runs, size_t files) {
+  if (runs <= 1) return std::nullopt;
+  // A file of several variants is several runs; --variant picks one.
+  const std::string pick = runs > files ? " (or one variant: --variant VERSION)" : "";
+  if (!o.root.empty()) return "--root takes one scenario: each run needs a clean phone" + pick;
+  if (!o.expectTrace.empty()) return "--expect-trace takes one scenario" + pick;
+  if (!o.timeline.empty() || o.format == "chrome")
+    return "--timeline and --trace chrome take one scenario" + pick;
+  return std::nullopt;
+}
+
+int run(int argc, char** argv) {
+  Options o;
+  if (auto status = parseOptions(argc, argv, o)) return *status;
+
+  sim::scenario::TraceFilter filter;
+  if (!buildFilter(o, filter)) return 2;
   std::optional<std::string> savedTrace;
   if (!o.expectTrace.empty()) {
     std::string error;
@@ -263,19 +349,8 @@ int run(int argc, char** argv) {
   std::vector<Run> runs;
   for (const auto& source : sources)
     for (auto& r : runsOf(source, o, hold)) runs.push_back(std::move(r));
-  // A file of several variants is several runs; --variant picks one.
-  const char* pick = runs.size() > sources.size() ? " (or one variant: --variant VERSION)" : "";
-  if (runs.size() > 1 && !o.root.empty()) {
-    std::cerr << "tactora-sim: --root takes one scenario: each run needs a clean phone" << pick
-              << "\n";
-    return 2;
-  }
-  if (runs.size() > 1 && savedTrace) {
-    std::cerr << "tactora-sim: --expect-trace takes one scenario" << pick << "\n";
-    return 2;
-  }
-  if (runs.size() > 1 && (!o.timeline.empty() || o.format == "chrome")) {
-    std::cerr << "tactora-sim: --timeline and --trace chrome take one scenario" << pick << "\n";
+  if (auto problem = oneRunOnly(o, runs.size(), sources.size())) {
+    std::cerr << "tactora-sim: " << *problem << "\n";
     return 2;
   }
   std::string problem;
@@ -325,60 +400,11 @@ int run(int argc, char** argv) {
     if (!streamed && o.format != "chrome") trace = traceOf(shown, o.format);
     output.write(trace);
     output.endRun();
-    for (const auto& w : result.warnings) std::cerr << w << "\n";
-    if (result.exitStatus == 2) {
-      std::cerr << result.error << "\n";
-    } else {
-      for (const auto& failure : result.failures) std::cerr << failure << "\n";
-      if (savedTrace) {
-        if (auto difference = sim::scenario::traceDifference(*savedTrace, shown)) {
-          const std::string message =
-              o.expectTrace + ": the trace differs from the saved one at " + *difference;
-          std::cerr << message << "\n";
-          result.failures.push_back(message);
-          result.exitStatus = std::max(result.exitStatus, 1);
-        }
-      }
-      if (o.summary) {
-        std::cerr << result.name() << ": " << gestures.size() << " gestures\n";
-        for (const auto& line : gestures) std::cerr << "  " << line << "\n";
-      }
-      if (!result.crash.empty()) std::cerr << result.crash << "\n";
-      if (o.leaks) {
-        std::cerr << result.name() << ": " << result.aliveCount()
-                  << " objects made by plug-ins alive at the end\n";
-        for (const auto& a : result.alive)
-          std::cerr << "  " << a.count << " " << a.cls << " (" << a.image << " in " << a.process
-                    << ")\n";
-      }
-      std::cerr << result.name() << ": " << result.summary();
-      if (const size_t alive = result.aliveCount())
-        std::cerr << "; " << alive << " plug-in objects alive";
-      if (!result.crash.empty()) std::cerr << "; crashed";
-      std::cerr << "\n";
-    }
+    reportRun(result, o, savedTrace, shown, gestures);
     worst = std::max(worst, result.exitStatus);
     results.push_back(std::move(result));
   }
-  if (results.size() > 1) {
-    int expectations = 0, passed = 0, failedFiles = 0, badFiles = 0, crashedFiles = 0;
-    for (const auto& r : results) {
-      expectations += r.expectations;
-      passed += r.passed;
-      failedFiles += r.exitStatus == 1;
-      badFiles += r.exitStatus == 2;
-      crashedFiles += r.exitStatus == 3;
-    }
-    // A file of several variants is a run of each: the counts are of runs, named so when they
-    // are more than the files.
-    std::cerr << "total: " << sources.size() << " files"
-              << (results.size() > sources.size() ? ", " + std::to_string(results.size()) + " runs"
-                                                  : "")
-              << " (" << failedFiles << " failed, " << badFiles << " bad input"
-              << (crashedFiles ? ", " + std::to_string(crashedFiles) + " crashed" : "") << "), "
-              << expectations << " expectations: " << passed << " passed, " << expectations - passed
-              << " failed\n";
-  }
+  if (results.size() > 1) reportTotal(results, sources.size());
   if (!output.close()) {
     std::cerr << o.out << ": cannot write the trace\n";
     return 2;
