@@ -1,9 +1,8 @@
 // IOKit: keyboard HID events and power assertions (C linkage).
 #pragma once
 
-#include <stdint.h>
-
 #include <ios/corefoundation.h>
+#include <stdint.h>
 
 namespace ios {
 

@@ -3,9 +3,8 @@
 // library that exports them, and a wrong guess of that library stops the whole image loading.
 #pragma once
 
-#include <stdint.h>
-
 #include <ios/corefoundation.h>
+#include <stdint.h>
 
 namespace ios {
 
@@ -13,8 +12,8 @@ using SystemSoundID = uint32_t;
 inline constexpr SystemSoundID kSystemSoundID_Vibrate = 4095;
 extern "C" {
 void FigVibratorInitialize(int32_t arg);
-void FigVibratorPlayVibrationWithDictionary(CFDictionaryRef pattern, int32_t a, int32_t b,
-                                            void* c, void* d);
+void FigVibratorPlayVibrationWithDictionary(CFDictionaryRef pattern, int32_t a, int32_t b, void* c,
+                                            void* d);
 void AudioServicesPlaySystemSoundWithVibration(SystemSoundID sound, id object,
                                                CFDictionaryRef pattern);
 }

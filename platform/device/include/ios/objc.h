@@ -122,7 +122,7 @@ struct Msg<R(A..., ...)> {
       detail::checkFailed("variadic list not nil-terminated", __FILE__, __LINE__);
     if (!self) return R();
     return detail::msgSendAs<R(id, SEL, A..., ...)>()(self, cmd, args...,
-                                                       detail::asReceiver(rest)...);
+                                                      detail::asReceiver(rest)...);
   }
 };
 
