@@ -94,6 +94,9 @@ struct MethodEncoding<R(A...)> {
 template <class R, class... A>
 struct MethodEncoding<R(A..., ...)> : MethodEncoding<R(A...)> {};
 
+// Logs the variable's name and both encodings (what a phone has to tell us), then traps.
+[[noreturn]] void ivarTypeMismatch(const char* name, const char* have, const char* want);
+
 // The runtime answers an object variable declared with a class type as @"ClassName": an object
 // all the same, so it matches '@'. Every other encoding must be the same text.
 inline bool ivarEncodingMatches(const char* have, const char* want) {
@@ -113,8 +116,9 @@ inline const char* methodTypeEncoding() {
 
 template <class T>
 inline T& ivarRef(id obj, Ivar ivar) {
-  if (!detail::ivarEncodingMatches(ivar_getTypeEncoding(ivar), typeEncoding<T>()))
-    detail::checkFailed("instance variable of another type", __FILE__, __LINE__);
+  const char* have = ivar_getTypeEncoding(ivar);
+  if (!detail::ivarEncodingMatches(have, typeEncoding<T>()))
+    detail::ivarTypeMismatch(ivar_getName(ivar), have, typeEncoding<T>());
   return *reinterpret_cast<T*>(reinterpret_cast<char*>(obj) + ivar_getOffset(ivar));
 }
 
