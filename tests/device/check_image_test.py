@@ -95,6 +95,12 @@ def no_unwind_tables(data):
             data[at + 2] = ord("X")
 
 
+def two_initialisers(data):
+    at = data.index(b"__mod_init_func".ljust(16, b"\0"))
+    size, = struct.unpack_from("<Q", data, at + 40)
+    struct.pack_into("<Q", data, at + 40, size + 8)
+
+
 def build_path_inside(data):
     # In the padding after the load commands, where a path would never be read.
     ncmds, sizeofcmds = struct.unpack_from("<II", data, 16)
@@ -113,6 +119,7 @@ FAULTS = [
     (no_signature, "no LC_CODE_SIGNATURE"),
     (no_unwind_tables, "no unwind tables"),
     (build_path_inside, "build machine's path"),
+    (two_initialisers, "2 initialisers"),
 ]
 
 

@@ -163,6 +163,11 @@ def check(path, args):
         if weak:
             problems.append(f"weak import of {symbol}")
 
+    # One initialiser, the image's entry: a plug-in global with a dynamic initialiser would run
+    # at load in an order nobody chose.
+    initialisers = image.section_size("__DATA", "__mod_init_func") // 8
+    if initialisers != 1:
+        problems.append(f"{initialisers} initialisers, wanted the entry's one")
     sections = image.sections()
     if ("__TEXT", "__unwind_info") not in sections and ("__TEXT", "__eh_frame") not in sections:
         problems.append("no unwind tables (__unwind_info or __eh_frame)")

@@ -127,6 +127,18 @@ class Image:
     def sections(self):
         return {(seg[0], s) for seg in self.segments() for s in seg[6]}
 
+    def section_size(self, segment, section):
+        """The size of a section, or 0 when the image has none of that name."""
+        for c, o, _ in self.commands:
+            if c != LC_SEGMENT_64 or self.data[o + 8:o + 24].rstrip(b"\0").decode() != segment:
+                continue
+            nsects, = struct.unpack_from("<I", self.data, o + 64)
+            for i in range(nsects):
+                at = o + 72 + 80 * i
+                if self.data[at:at + 16].rstrip(b"\0").decode() == section:
+                    return struct.unpack_from("<Q", self.data, at + 40)[0]
+        return 0
+
     def dyld_info(self):
         """{"bind": bytes, "weak_bind": bytes, "lazy_bind": bytes, "export": bytes}"""
         found = self.command(LC_DYLD_INFO_ONLY) or self.command(LC_DYLD_INFO)
