@@ -99,7 +99,7 @@ struct MethodEncoding<R(A..., ...)> : MethodEncoding<R(A...)> {};
 
 // The runtime answers an object variable declared with a class type as @"ClassName": an object
 // all the same, so it matches '@'. Every other encoding must be the same text.
-inline bool ivarEncodingMatches(const char* have, const char* want) {
+constexpr bool ivarEncodingMatches(const char* have, const char* want) {
   if (!have) return false;
   if (want[0] == '@' && want[1] == '\0') return have[0] == '@' && (!have[1] || have[1] == '"');
   size_t i = 0;
@@ -107,10 +107,35 @@ inline bool ivarEncodingMatches(const char* have, const char* want) {
   return have[i] == want[i];
 }
 
+constexpr bool sameEncoding(const char* a, const char* b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+// A method type string as far as it decides how the method is called: without the stack
+// offsets (digits), the qualifiers such as const ('r'), and the class names of typed objects
+// (@"NSString" is '@'). Writes at most `size` bytes, the terminating zero included.
+constexpr void methodShape(const char* types, char* out, size_t size) {
+  size_t at = 0;
+  for (const char* p = types; *p && at + 1 < size; ++p) {
+    const char c = *p;
+    if ((c >= '0' && c <= '9') || c == 'r' || c == 'n' || c == 'N' || c == 'o' || c == 'O' ||
+        c == 'R' || c == 'V')
+      continue;
+    out[at++] = c;
+    if (c == '@' && p[1] == '"') {
+      for (p += 2; *p && *p != '"'; ++p) {
+      }
+      if (!*p) break;
+    }
+  }
+  out[at] = '\0';
+}
+
 }  // namespace detail
 
 template <class Sig>
-inline const char* methodTypeEncoding() {
+constexpr const char* methodTypeEncoding() {
   return detail::MethodEncoding<Sig>::value.text;
 }
 
