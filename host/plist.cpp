@@ -298,7 +298,7 @@ uint64_t readBigEndian(const unsigned char* p, size_t n) {
 
 // Walks the object graph of a binary property list the way libplist will, and answers whether
 // it is a finite tree (no cycles) within kMaxDepth and kMaxExpandedCost. It is stricter than the
-// format needs in places (sizes must be 1, 2, 4 or 8 bytes; every object must lie between the
+// format needs in places (sizes must be 1, 2, 3, 4 or 8 bytes; every object must lie between the
 // header and the offset table): anything we are unsure of is refused rather than handed on.
 bool binaryShapeIsSafe(std::string_view bytes) {
   constexpr size_t kHeader = 8;
@@ -312,7 +312,11 @@ bool binaryShapeIsSafe(std::string_view bytes) {
   const uint64_t numObjects = readBigEndian(t + 8, 8);
   const uint64_t top = readBigEndian(t + 16, 8);
   const uint64_t tableOffset = readBigEndian(t + 24, 8);
-  auto validSize = [](size_t n) { return n == 1 || n == 2 || n == 4 || n == 8; };
+  // Writers use the fewest bytes that hold the largest offset or reference, so any file of 64 KiB
+  // or more has 3-byte offsets. libplist decodes widths 1, 2, 3, 4 and 8 as big-endian numbers
+  // and reads a single byte for any other width, where our reading would differ: those stay
+  // refused.
+  auto validSize = [](size_t n) { return n == 1 || n == 2 || n == 3 || n == 4 || n == 8; };
   if (!validSize(offsetSize) || !validSize(refSize)) return false;
   if (tableOffset < kHeader || tableOffset > trailerStart) return false;
   if (numObjects == 0 || numObjects > (trailerStart - tableOffset) / offsetSize) return false;
