@@ -7,6 +7,8 @@ function(tactora_embed_assets out folder)
   set(rows "")
   set(i 0)
   foreach(name IN LISTS names)
+    # Editing a file of the page re-runs the configure step, which embeds it afresh.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${folder}/${name})
     file(READ ${folder}/${name} hex HEX)
     string(LENGTH "${hex}" digits)
     math(EXPR size "${digits} / 2")

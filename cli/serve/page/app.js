@@ -180,12 +180,16 @@ function drawInfo(s) {
   $("variant").textContent = "iOS " + s.version + (s.passcode ? ", passcode on" : "");
   const gestures = $("gestures");
   const shown = s.gestures.slice(-6);
-  if (gestures.dataset.count !== String(s.gestures.length)) {
+  // Redrawn when any shown line changes: a gesture's action can be known after the gesture.
+  const key = s.gestures.length + JSON.stringify(shown);
+  if (gestures.dataset.key !== key) {
+    gestures.dataset.key = key;
     gestures.dataset.count = s.gestures.length;
     gestures.replaceChildren();
     for (const line of shown) {
       const [t, rest] = [line.slice(0, line.indexOf(" ")), line.slice(line.indexOf(" ") + 1)];
-      const li = el("li", "", rest.replace(": ", " → ") + "  ");
+      const li = el("li", "", rest.replace(": ", " → ") + " ");
+      li.dataset.gesture = rest.replace(": ", " → ");
       li.append(el("span", "sub", "at " + t + " s"));
       gestures.append(li);
     }
