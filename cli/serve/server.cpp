@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
@@ -262,6 +263,13 @@ int serveMain(int argc, char** argv, const sim::Package& package) {
 
   httplib::Server http;
   http.set_payload_max_length(kMaxRequestBytes);
+  // The library's default shares the port (SO_REUSEPORT) with any other server on it, which
+  // would split one user's pages between two phones: a port in use must be refused instead.
+  // SO_REUSEADDR alone still lets a restarted server have its port back at once.
+  http.set_socket_options([](int sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   const int port = o.port == 0                              ? http.bind_to_any_port("127.0.0.1")
                    : http.bind_to_port("127.0.0.1", o.port) ? o.port
                                                             : -1;

@@ -51,6 +51,11 @@ def main():
             raise SystemExit("no address printed: " + line + server.stderr.read())
         port = int(match.group(1))
 
+        second = subprocess.run(["timeout", "20", tool, "serve", "--port", str(port)],
+                                capture_output=True, text=True)
+        check(second.returncode == 2 and "cannot listen" in second.stderr,
+              "a second server on the same port is refused (status %d)" % second.returncode)
+
         status, page = request(port, "GET", "/")
         check(status == 200 and b"<html" in page, "the page is served at /")
         for path in ["/../../../../etc/passwd", "/%2e%2e/%2e%2e/etc/passwd", "/app.js/../../etc/hostname",
