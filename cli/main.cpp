@@ -15,6 +15,7 @@
 
 #include "cli/package_hook.h"
 #include "cli/scenario_source.h"
+#include "cli/serve/server.h"
 #include "host/timer_log.h"
 #include "sim/report/chrome_trace.h"
 #include "sim/report/run_report.h"
@@ -421,6 +422,8 @@ int run(int argc, char** argv) {
 int main(int argc, char** argv) {
   // Whatever goes wrong inside, the answer is an exit status and a message, never a crash.
   try {
+    if (argc > 1 && std::string(argv[1]) == "serve")
+      return serve::serveMain(argc - 1, argv + 1, makePackage());
     return run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "tactora-sim: internal error: " << e.what() << "\n";

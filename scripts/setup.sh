@@ -11,7 +11,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libplist-dev nlohmann-json3-dev libcli11-dev libfmt-dev
-  libpugixml-dev librsvg2-bin libobjc-12-dev
+  libpugixml-dev librsvg2-bin libobjc-12-dev libcpp-httplib-dev python3
   time
 )
 if [[ "${1:-}" == device ]]; then

@@ -143,7 +143,13 @@ std::string writeScenario(const Scenario& s, const std::string& comment) {
       << (!d.assistantSupported ? "unsupported"
           : d.assistantEnabled  ? "on"
                                 : "off")
-      << " trigger " << (d.springBoardTrigger ? "on" : "off") << " seed " << i.seed << "\n";
+      << " trigger " << (d.springBoardTrigger ? "on" : "off")
+      << (d.airDropActivity ? "" : " airdrop off") << " seed " << i.seed << "\n";
+  for (const auto& [path, contents] : d.files)
+    out << "file " << word(path) << " " << word(contents) << "\n";
+  for (const auto& name : d.missingSymbols) out << "missing-symbol " << word(name) << "\n";
+  for (const auto& name : d.extraClasses) out << "class " << word(name) << "\n";
+  for (const auto& scheme : d.urlSchemes) out << "url-scheme " << word(scheme) << "\n";
   if (s.settingsBytes) {
     out << "settings-bytes " << hex(*s.settingsBytes) << "\n";
   } else {

@@ -9,7 +9,8 @@
 namespace sim::scenario {
 
 // The set-up and timeline of `s` in the scenario language; parsing the text gives back the same
-// device, settings file and timeline. Expectations are not written: a soak stream has none.
+// device (its files, missing symbols, classes and link schemes too), settings file and
+// timeline. Expectations are not written: a soak stream and a recorded session have none.
 // `comment` lines (may be empty) head the file.
 std::string writeScenario(const Scenario& s, const std::string& comment = "");
 
