@@ -324,6 +324,16 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
 
 bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::string& data,
                                  std::error_code& error) const {
+  return write(devicePath, data, true, error);
+}
+
+bool DeviceRoot::install(const std::string& devicePath, const std::string& data) const {
+  std::error_code ignored;
+  return write(devicePath, data, false, ignored);
+}
+
+bool DeviceRoot::write(const std::string& devicePath, const std::string& data, bool durable,
+                       std::error_code& error) const {
   error.clear();
   const auto fail = [&error](int e) {
     error = errnoCode(e);
@@ -372,7 +382,7 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
     }
     done += static_cast<size_t>(n);
   }
-  if (failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
+  if (durable && failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
   // close releases the descriptor even when it reports an error, so a planned failure of it
   // still closes it for real.
   const bool closeFaulted = injectFault();
@@ -388,6 +398,7 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
     return fail(failure);
   }
   mark.reset();
+  if (!durable) return true;
   // Make the rename itself durable. The new file is in place whatever happens here, but it is
   // not known to survive a power loss, and the caller is told so.
   Descriptor dir{counted(
