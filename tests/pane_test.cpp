@@ -468,6 +468,17 @@ std::string largeSettings() {
 std::string binarySettings() { return host::toBinaryPlist(PValue(PDict{{"vibrate", true}})); }
 std::string xmlSettings() { return xml({{"vibrate", true}}); }
 
+// The device's limit is the readers' limit too: a file past it reads as no file at all, on
+// that device only.
+TEST(PaneRefusedWrites, AFilePastTheDevicesLimitReadsAsNone) {
+  std::string bytes = largeSettings();
+  bytes.insert(bytes.find("]]>"), kSmallPlistLimit, '&');
+  ASSERT_GT(bytes.size(), kSmallPlistLimit);
+  EXPECT_EQ(settingsFile(*phone({{sim::kSettingsFile, bytes}}, "9.3.5", kSmallPlistLimit)),
+            std::nullopt);
+  EXPECT_NE(settingsFile(*phone({{sim::kSettingsFile, bytes}})), std::nullopt);
+}
+
 class PaneRefusedWrites : public ::testing::TestWithParam<RefusedCase> {};
 
 // A file the readers would refuse is never written: it would read as no file at all, and the
