@@ -54,11 +54,11 @@ day() {
 
 # CPU seconds (user + system) of a command.
 cpu() {
-  /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null
+  /usr/bin/time -f '%U %S' -o "$work/time" "$@" >/dev/null 2>&1
   awk '{ print $1 + $2 }' "$work/time"
 }
 peak() {
-  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null
+  /usr/bin/time -f '%M' -o "$work/time" "$@" >/dev/null 2>&1
   cat "$work/time"
 }
 
@@ -84,13 +84,18 @@ printf 'peak memory, %d gestures against %d: %.2fx (%d KiB against %d KiB)\n' $(
   "$(awk -v a="$large" -v b="$small" 'BEGIN { print a / b }')" "$large" "$small"
 
 printf 'device version 9.3.5 model iPhone7,2 screen 375x667 passcode off\nboot\nrun 1\n' >"$work/boot.scn"
+# The same boot into a folder the user keeps (--root) writes the package durably, as every boot
+# did before; the row shows what skipping those flushes saves.
 hyperfine -N --warmup 3 --min-runs 30 --export-json "$work/boot.json" \
-  "$sim $work/boot.scn --quiet" "/bin/true" >/dev/null 2>&1
+  "$sim $work/boot.scn --quiet" "/bin/true" \
+  --prepare "rm -rf $work/kept" "$sim $work/boot.scn --quiet --root $work/kept" >/dev/null 2>&1
 python3 - "$work/boot.json" <<'EOF'
 import json, sys
 r = json.load(open(sys.argv[1]))["results"]
-print(f"boot and run 1 against /bin/true: {r[0]['mean'] / r[1]['mean']:.1f}x "
-      f"({r[0]['mean'] * 1e3:.1f} ms against {r[1]['mean'] * 1e3:.2f} ms)")
+cpu = [x["user"] + x["system"] for x in r]
+print(f"boot and run 1 against /bin/true: {r[0]['mean'] / r[1]['mean']:.1f}x wall, "
+      f"{cpu[0] / cpu[1]:.1f}x CPU ({r[0]['mean'] * 1e3:.1f} ms against {r[1]['mean'] * 1e3:.2f} ms)")
+print(f"the same boot into a kept --root (durable): {r[2]['mean'] / r[0]['mean']:.2f}x its wall time")
 EOF
 
 streams=2000
