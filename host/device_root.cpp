@@ -347,7 +347,8 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
   // A folder in the way would only show at the rename: refuse before any temporary file exists.
   struct stat st {};
   if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
-  removeLeftoverTemporaries(target->parent_path());
+  // A root being filled before anything runs on it holds no earlier write's temporary file.
+  if (durable) removeLeftoverTemporaries(target->parent_path());
 
   // Each counted call either fails by plan, with errno set, or is made.
   const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
