@@ -243,16 +243,21 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const
   // refused outright: where it leads cannot be judged, and something may appear there later.
   std::error_code ec;
   fs::path walked = folder_;
+  bool linked = false;
   for (const auto& part : fs::path(*relative)) {
     walked /= part;
     const fs::file_status own = fs::symlink_status(walked, ec);
     if (own.type() == fs::file_type::not_found) break;
     if (ec) return std::nullopt;
     if (fs::is_symlink(own)) {
+      linked = true;
       const fs::file_status target = fs::status(walked, ec);
       if (ec || target.type() == fs::file_type::not_found) return std::nullopt;
     }
   }
+  // Without a link on the way the path is what it says: its lexical form, already inside the
+  // root, is its real one (and resolving it again would cost a call per component).
+  if (!linked) return host;
   const fs::path real = fs::weakly_canonical(host, ec);
   if (ec || !isWithin(real, folder_)) return std::nullopt;
   return host;
