@@ -17,16 +17,18 @@ namespace {
 constexpr int64_t kMs = 1000000;
 
 // A phone with the package installed and a settings file of the usual keys; with `kept`, the
-// plug-in has been told of a change once, so its at-use look-ups use the kept copy.
+// plug-in has been told of a change once, so its at-use look-ups use the kept copy. With
+// `vibrate`, every touch-down vibrates, as with the default settings: the media server's plug-in
+// reads the settings file for the strength at each one.
 struct Phone {
   std::filesystem::path folder;
   sim::Device device;
 
-  static sim::DeviceConfig config(int doubleTapAction = 6) {
+  static sim::DeviceConfig config(int doubleTapAction = 6, bool vibrate = false) {
     sim::DeviceConfig c;
     c.info.systemVersion = "9.3.5";
     const host::PDict settings{{"tactora_enabled", true},
-                               {"vibrate", false},
+                               {"vibrate", vibrate},
                                {"tactora.intensity", 40.0},
                                {"quickunlock", false},
                                {"doubletap.slider", 0.2},
@@ -44,9 +46,9 @@ struct Phone {
     return c;
   }
 
-  Phone(const char* name, bool kept, int doubleTapAction = 6)
+  Phone(const char* name, bool kept, int doubleTapAction = 6, bool vibrate = false)
       : folder(std::filesystem::temp_directory_path() / name),
-        device(config(doubleTapAction), folder) {
+        device(config(doubleTapAction, vibrate), folder) {
     for (const auto& image : tactora::installablePackage().images) device.registerImage(image);
     device.boot();
     if (kept) device.postDarwin("tc8_setting_updated");
@@ -104,8 +106,11 @@ class TextSink : public host::TraceSink {
   std::string text_;
 };
 
-void oneTapPerIteration(benchmark::State& state, bool kept) {
-  Phone phone(kept ? "tactora-bench-tap-kept" : "tactora-bench-tap", kept);
+void oneTapPerIteration(benchmark::State& state, bool kept, bool vibrate = false) {
+  Phone phone(vibrate ? "tactora-bench-tap-vibrating"
+              : kept  ? "tactora-bench-tap-kept"
+                      : "tactora-bench-tap",
+              kept, 6, vibrate);
   TextSink sink;
   host::Trace& trace = phone.device.world().trace();
   trace.keepNone();
@@ -123,7 +128,10 @@ void BM_OneSingleTapTraceWritten(benchmark::State& state) { oneTapPerIteration(s
 void BM_OneSingleTapTraceWrittenKeptCopy(benchmark::State& state) {
   oneTapPerIteration(state, true);
 }
+// The same tap vibrating at its touch-down, as it does with the default settings.
+void BM_OneSingleTapVibrating(benchmark::State& state) { oneTapPerIteration(state, true, true); }
 BENCHMARK(BM_OneSingleTapTraceWritten);
 BENCHMARK(BM_OneSingleTapTraceWrittenKeptCopy);
+BENCHMARK(BM_OneSingleTapVibrating);
 
 }  // namespace

@@ -251,16 +251,21 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const
   // refused outright: where it leads cannot be judged, and something may appear there later.
   std::error_code ec;
   fs::path walked = folder_;
+  bool linked = false;
   for (const auto& part : fs::path(*relative)) {
     walked /= part;
     const fs::file_status own = fs::symlink_status(walked, ec);
     if (own.type() == fs::file_type::not_found) break;
     if (ec) return std::nullopt;
     if (fs::is_symlink(own)) {
+      linked = true;
       const fs::file_status target = fs::status(walked, ec);
       if (ec || target.type() == fs::file_type::not_found) return std::nullopt;
     }
   }
+  // Without a link on the way the path is what it says: its lexical form, already inside the
+  // root, is its real one (and resolving it again would cost a call per component).
+  if (!linked) return host;
   const fs::path real = fs::weakly_canonical(host, ec);
   if (ec || !isWithin(real, folder_)) return std::nullopt;
   return host;
@@ -349,6 +354,16 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
 
 bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::string& data,
                                  std::error_code& error) const {
+  return write(devicePath, data, true, error);
+}
+
+bool DeviceRoot::install(const std::string& devicePath, const std::string& data) const {
+  std::error_code ignored;
+  return write(devicePath, data, false, ignored);
+}
+
+bool DeviceRoot::write(const std::string& devicePath, const std::string& data, bool durable,
+                       std::error_code& error) const {
   error.clear();
   const auto fail = [&error](int e) {
     error = errnoCode(e);
@@ -362,7 +377,8 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
   // A folder in the way would only show at the rename: refuse before any temporary file exists.
   struct stat st {};
   if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
-  removeLeftoverTemporaries(*target);
+  // A root being filled before anything runs on it holds no earlier write's temporary file.
+  if (durable) removeLeftoverTemporaries(*target);
 
   // Each counted call either fails by plan, with errno set, or is made.
   const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
@@ -397,7 +413,7 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
     }
     done += static_cast<size_t>(n);
   }
-  if (failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
+  if (durable && failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
   // close releases the descriptor even when it reports an error, so a planned failure of it
   // still closes it for real.
   const bool closeFaulted = injectFault();
@@ -413,6 +429,7 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
     return fail(failure);
   }
   mark.reset();
+  if (!durable) return true;
   // Make the rename itself durable. The new file is in place whatever happens here, and readers
   // already see it, so the write has happened: the answer is yes, and `error` tells the caller
   // that it may not survive a power loss.

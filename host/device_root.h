@@ -20,6 +20,9 @@ class DeviceRoot {
   explicit DeviceRoot(std::filesystem::path folder);
 
   const std::filesystem::path& folder() const { return folder_; }
+  // The largest property-list file the device's readers take (DeviceInfo::maxPlistBytes).
+  size_t plistLimit() const { return plistLimit_; }
+  void setPlistLimit(size_t bytes) { plistLimit_ = bytes; }
 
   // The host path for a device path, or nothing when the device path is not absolute or would
   // leave the root (lexically through "..", or through a symbolic link on the way).
@@ -40,6 +43,10 @@ class DeviceRoot {
   bool writeAtomically(const std::string& devicePath, const std::string& data) const;
   bool writeAtomically(const std::string& devicePath, const std::string& data,
                        std::error_code& error) const;
+  // The same write for a root being filled before anything runs on it (a device's files before
+  // boot), without the flushes that make the replacement survive a power loss: such a root is
+  // made for one run and removed after it, so durability would only cost time.
+  bool install(const std::string& devicePath, const std::string& data) const;
   bool remove(const std::string& devicePath) const;
   // Names (not paths) of the entries of a device folder, sorted; empty when absent.
   std::vector<std::string> list(const std::string& deviceFolder) const;
@@ -65,8 +72,11 @@ class DeviceRoot {
   bool injectReadFault() const;
   // A descriptor for a device path opened with `flags`, never outside the root; -1 on failure.
   int openConfined(const std::string& devicePath, int flags) const;
+  bool write(const std::string& devicePath, const std::string& data, bool durable,
+             std::error_code& error) const;
 
   std::filesystem::path folder_;
+  size_t plistLimit_ = size_t{16} << 20;
   std::shared_ptr<Faults> faults_;
   std::shared_ptr<RootHandle> handle_;  // the root folder, open, for confined look-ups
 };

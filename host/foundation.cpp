@@ -376,8 +376,8 @@ constexpr size_t kParsedFilesKept = 8;
 std::mutex parsedMutex;
 std::map<std::string, std::shared_ptr<const ParsedFile>> parsedFiles;  // by host path
 
-std::shared_ptr<const PDict> parseDictionary(const std::string& bytes) {
-  auto value = parsePlist(bytes);
+std::shared_ptr<const PDict> parseDictionary(const std::string& bytes, size_t maxBytes) {
+  auto value = parsePlist(bytes, maxBytes);
   if (!value || !value->dict()) return nullptr;
   return std::make_shared<const PDict>(*value->dict());
 }
@@ -417,7 +417,7 @@ std::string errorName(const std::error_code& error) {
 std::shared_ptr<const PDict> sharedDictionaryAtPath(const DeviceRoot& root,
                                                     const std::string& path) {
   // The readers' size limit is applied to the file's size, before any of it is read.
-  auto bytes = root.read(path, kMaxPlistBytes);
+  auto bytes = root.read(path, root.plistLimit());
   if (!bytes) return nullptr;
   // Keyed by where the file is on the host: two devices' roots hold different files at the same
   // device path.
@@ -430,7 +430,7 @@ std::shared_ptr<const PDict> sharedDictionaryAtPath(const DeviceRoot& root,
   }
   if (last && last->bytes == *bytes) return last->dict;
   auto parsed = std::make_shared<ParsedFile>();
-  parsed->dict = parseDictionary(*bytes);
+  parsed->dict = parseDictionary(*bytes, root.plistLimit());
   parsed->bytes = std::move(*bytes);
   std::shared_ptr<const PDict> result = parsed->dict;
   std::lock_guard lock(parsedMutex);
@@ -454,7 +454,7 @@ bool writeToFile(const PDict& dict, const std::string& path, bool atomically) {
   Json args{{"path", path}, {"atomically", atomically}};
   // A file the readers would refuse is never written: every reader would take it for no file at
   // all, and the next change would start from an empty dictionary.
-  XmlFile file = toXmlPlistFile(PValue(dict));
+  XmlFile file = toXmlPlistFile(PValue(dict), w.root().plistLimit());
   std::string error = file.problem;
   std::string syncError;
   if (error.empty()) {

@@ -16,7 +16,7 @@
 
 #include "host/flat_table.h"
 #include "host/imp.h"
-#include "host/trace.h"
+#include "host/json_fwd.h"
 
 namespace host {
 class Runtime;

@@ -781,8 +781,8 @@ plist_t toNode(const PValue& value) {
 
 }  // namespace
 
-std::optional<PValue> parsePlist(const std::string& bytes) {
-  if (bytes.empty() || bytes.size() > kMaxInputBytes) return std::nullopt;
+std::optional<PValue> parsePlist(const std::string& bytes, size_t maxBytes) {
+  if (bytes.empty() || bytes.size() > std::min(maxBytes, kMaxInputBytes)) return std::nullopt;
   const auto length = static_cast<uint32_t>(bytes.size());
   plist_t raw = nullptr;
   // The same test decides which shape check runs and which reader libplist uses, so the check
@@ -847,7 +847,7 @@ bool nestsWithin(const PValue& value, size_t levels) {
 
 }  // namespace
 
-XmlFile toXmlPlistFile(const PValue& value) {
+XmlFile toXmlPlistFile(const PValue& value, size_t maxBytes) {
   // The text is checked on the value, before libplist sees it: toXmlPlist would quietly replace
   // malformed UTF-8 and cut a string at a NUL.
   if (!holdsOnlyWritableText(value)) return {{}, "invalidText"};
@@ -855,7 +855,7 @@ XmlFile toXmlPlistFile(const PValue& value) {
   if (!nestsWithin(value, kMaxDepth)) return {{}, "tooDeep"};
   XmlFile file{toXmlPlist(value), {}};
   if (file.xml.empty()) file.problem = "invalidText";
-  if (file.xml.size() > kMaxPlistBytes) file = {{}, "tooLarge"};
+  if (file.xml.size() > std::min(maxBytes, kMaxPlistBytes)) file = {{}, "tooLarge"};
   return file;
 }
 

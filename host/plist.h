@@ -80,13 +80,14 @@ double doubleValue(const PValue& v);
 float stringFloatValue(const std::string& text);
 
 // The largest property-list file the readers take (settings files are a few kilobytes; this
-// bounds what a hostile file can make them allocate).
+// bounds what a hostile file can make them allocate). A device may be given a smaller one
+// (DeviceInfo::maxPlistBytes), never a larger.
 inline constexpr size_t kMaxPlistBytes = size_t{16} << 20;
 
 // Parse the bytes of a property-list file, XML or binary. Returns nothing for bytes that are
-// not a well-formed property list (or are longer than kMaxPlistBytes); never crashes, whatever
-// the bytes.
-std::optional<PValue> parsePlist(const std::string& bytes);
+// not a well-formed property list (or are longer than `maxBytes`, at most kMaxPlistBytes); never
+// crashes, whatever the bytes.
+std::optional<PValue> parsePlist(const std::string& bytes, size_t maxBytes = kMaxPlistBytes);
 
 // The XML form of a property list, as writeToFile: writes it.
 std::string toXmlPlist(const PValue& value);
@@ -94,13 +95,13 @@ std::string toXmlPlist(const PValue& value);
 // The XML form of a value for a file, checked against what parsePlist takes back: a file the
 // readers would refuse must never be written. `problem` is empty when `xml` may be written;
 // otherwise it names why not: "invalidText" (a string or key that is not UTF-8 or holds a NUL),
-// "tooLarge" (more than kMaxPlistBytes once written), "tooDeep" (nested past the readers'
-// limit). Whatever parsePlist takes from a file, in either form, passes this check.
+// "tooLarge" (more than `maxBytes`, the readers' limit, once written), "tooDeep" (nested past
+// the readers' limit). Whatever parsePlist takes from a file, in either form, passes this check.
 struct XmlFile {
   std::string xml;
   std::string problem;
 };
-XmlFile toXmlPlistFile(const PValue& value);
+XmlFile toXmlPlistFile(const PValue& value, size_t maxBytes = kMaxPlistBytes);
 // The binary form (used by fixtures and tests that need a binary settings file).
 std::string toBinaryPlist(const PValue& value);
 

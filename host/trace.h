@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace host {
+#include "host/json_fwd.h"
 
-using Json = nlohmann::ordered_json;
+namespace host {
 
 struct TraceRecord {
   int64_t t_ns = 0;  // virtual time

@@ -118,7 +118,8 @@ void defineNumbers(Runtime& rt) {
   defineMethod<Id(Id)>(data->isa(), "dataWithContentsOfFile:", [](Id, Sel, Id path) {
     const std::string* p = stringOf(path);
     if (!p) return Id(nullptr);
-    auto bytes = currentProcess().world().root().read(*p, kMaxPlistBytes);
+    const DeviceRoot& root = currentProcess().world().root();
+    auto bytes = root.read(*p, root.plistLimit());
     if (!bytes) return Id(nullptr);
     return makeValue("NSData", PValue(PData{{bytes->begin(), bytes->end()}}));
   });
@@ -132,7 +133,8 @@ void defineNumbers(Runtime& rt) {
         const PValue* value = valueOf(bytes);
         const auto* raw = value ? std::get_if<PData>(&value->storage()) : nullptr;
         if (!raw) return Id(nullptr);
-        auto parsed = parsePlist(std::string(raw->bytes.begin(), raw->bytes.end()));
+        auto parsed = parsePlist(std::string(raw->bytes.begin(), raw->bytes.end()),
+                                 currentProcess().world().root().plistLimit());
         return parsed ? toObject(*parsed) : Id(nullptr);
       });
   rt.defineClass("NSDate", ns)->setFactory([](Class* c) {

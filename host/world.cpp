@@ -20,7 +20,9 @@ int64_t secondsToNs(double seconds) {
 World::World(DeviceInfo info, std::filesystem::path rootFolder)
     : info_(std::move(info)),
       root_(std::move(rootFolder)),
-      darwin_(std::make_unique<DarwinCenter>(*this)) {}
+      darwin_(std::make_unique<DarwinCenter>(*this)) {
+  root_.setPlistLimit(info_.maxPlistBytes);
+}
 
 World::~World() {
   // Processes (and the objects and images in them) go before the queue that refers to them.

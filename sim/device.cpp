@@ -60,7 +60,8 @@ void Device::boot() {
   Impl& d = *impl_;
   if (d.sb) throw std::logic_error("the device has booted already");
   for (const auto& [path, contents] : d.config.files)
-    if (!d.world.root().writeAtomically(path, contents))
+    if (!(d.config.rootKept ? d.world.root().writeAtomically(path, contents)
+                            : d.world.root().install(path, contents)))
       throw std::runtime_error("cannot write " + path + " into the device root");
 
   startMediaServer(d.world, d.config.missingSymbols);

@@ -29,6 +29,10 @@ struct DeviceConfig {
   // Device paths -> contents, written into the device root before boot (settings file, probe
   // libraries, plug-in images and filters).
   std::map<std::string, std::string> files;
+  // The device root outlives the run (a folder the user named): the files above are then written
+  // as durably as the device's own writes. A root made for one run and removed after it is filled
+  // without flushing each file to disk.
+  bool rootKept = false;
   // Functions the media server's system vibrator library leaves unexported (to test look-ups).
   std::vector<std::string> missingSymbols;
   // Classes that other software loaded into SpringBoard defines (another plug-in's views, say):

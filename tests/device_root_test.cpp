@@ -257,6 +257,20 @@ TEST_F(DeviceRootTest, FollowsAnAbsoluteLinkThatStaysInside) {
   EXPECT_FALSE(root.exists("/data/missing"));
 }
 
+// A root filled before boot gets the same files without the flushes: the file's fsync, and the
+// folder's open and fsync, are the three calls a durable write makes on top.
+TEST_F(DeviceRootTest, InstallWritesTheFileWithoutFlushingIt) {
+  const DeviceRoot root(base_ / "phone");
+  ASSERT_TRUE(root.install("/prefs/installed.plist", "installed"));
+  const uint64_t installCalls = root.countedCalls();
+  ASSERT_TRUE(root.writeAtomically("/prefs/written.plist", "written"));
+  EXPECT_EQ(root.read("/prefs/installed.plist"), "installed");
+  EXPECT_EQ(root.read("/prefs/written.plist"), "written");
+  EXPECT_EQ(root.countedCalls() - installCalls, installCalls + 3);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root.folder() / "prefs"), {}), 2)
+      << "no temporary file is left";
+}
+
 TEST_F(DeviceRootTest, WritingToAFolderFailsBeforeAnyTemporaryFile) {
   const DeviceRoot root(base_ / "phone");
   fs::create_directories(root.folder() / "prefs" / "settings.plist");

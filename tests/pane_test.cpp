@@ -56,9 +56,11 @@ std::string resourceOf(PArray items) {
 
 // A phone with the package installed; `files` add to or replace the package's files.
 std::unique_ptr<simtest::TestDevice> phone(const Files& files = {},
-                                           const std::string& version = "9.3.5") {
+                                           const std::string& version = "9.3.5",
+                                           size_t maxPlistBytes = host::kMaxPlistBytes) {
   sim::Package package = tactora::installablePackage();
   sim::DeviceConfig config = simtest::configFor(version);
+  config.info.maxPlistBytes = maxPlistBytes;
   config.files = package.files;
   for (const auto& [path, contents] : files) config.files[path] = contents;
   return std::make_unique<simtest::TestDevice>(config, package.images);
@@ -445,19 +447,36 @@ TEST(PaneWrites, AFileThatDoesNotReadIsReplacedByTheChangedKeyAlone) {
 
 struct RefusedCase {
   const char* name;
-  std::string file;  // the settings file's bytes
+  std::string (*file)();  // the settings file's bytes, built by the test that uses them
   const char* key;
   PValue value;
   const char* error;
 };
 void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
 
-// A 4 MiB file the readers take, whose one long text is kept in a CDATA section: written back,
-// each '&' takes five bytes and the file would be 20 MiB.
+// The devices of these tests take property lists of at most 64 KiB, so that a file past the
+// limit is kilobytes, not megabytes.
+constexpr size_t kSmallPlistLimit = size_t{64} << 10;
+
+// A 16 KiB file the readers take, whose one long text is kept in a CDATA section: written back,
+// each '&' takes five bytes and the file would be 80 KiB, past the device's limit.
 std::string largeSettings() {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
          "<key>vibrate</key><true/><key>TC-note</key><string><![CDATA[" +
-         std::string(size_t{4} << 20, '&') + "]]></string></dict></plist>\n";
+         std::string(kSmallPlistLimit / 4, '&') + "]]></string></dict></plist>\n";
+}
+std::string binarySettings() { return host::toBinaryPlist(PValue(PDict{{"vibrate", true}})); }
+std::string xmlSettings() { return xml({{"vibrate", true}}); }
+
+// The device's limit is the readers' limit too: a file past it reads as no file at all, on
+// that device only.
+TEST(PaneRefusedWrites, AFilePastTheDevicesLimitReadsAsNone) {
+  std::string bytes = largeSettings();
+  bytes.insert(bytes.find("]]>"), kSmallPlistLimit, '&');
+  ASSERT_GT(bytes.size(), kSmallPlistLimit);
+  EXPECT_EQ(settingsFile(*phone({{sim::kSettingsFile, bytes}}, "9.3.5", kSmallPlistLimit)),
+            std::nullopt);
+  EXPECT_NE(settingsFile(*phone({{sim::kSettingsFile, bytes}})), std::nullopt);
 }
 
 class PaneRefusedWrites : public ::testing::TestWithParam<RefusedCase> {};
@@ -466,9 +485,9 @@ class PaneRefusedWrites : public ::testing::TestWithParam<RefusedCase> {};
 // next change would start from an empty dictionary.
 TEST_P(PaneRefusedWrites, LeaveTheFilePostNothingAndSaySo) {
   const RefusedCase& c = GetParam();
-  const std::string& bytes = c.file;
-  ASSERT_LT(bytes.size(), host::kMaxPlistBytes);
-  auto d = phone({{sim::kSettingsFile, bytes}});
+  const std::string bytes = c.file();
+  ASSERT_LT(bytes.size(), kSmallPlistLimit);
+  auto d = phone({{sim::kSettingsFile, bytes}}, "9.3.5", kSmallPlistLimit);
   const auto before = settingsFile(*d);
   ASSERT_TRUE(before.has_value());
   (*d)->paneSet(c.key, c.value, kChanged);
@@ -496,15 +515,15 @@ TEST_P(PaneRefusedWrites, LeaveTheFilePostNothingAndSaySo) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, PaneRefusedWrites,
-    ::testing::Values(
-        RefusedCase{"NulInText", host::toBinaryPlist(PValue(PDict{{"vibrate", true}})), "TC-name",
-                    PValue(std::string("a\0b", 3)), "invalidText"},
-        RefusedCase{"LoneSurrogate", xml({{"vibrate", true}}), "TC-name", PValue("\xED\xB0\x80"),
-                    "invalidText"},
-        RefusedCase{"TooLargeAsXml", largeSettings(), "vibrate", PValue(false), "tooLarge"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Values, PaneRefusedWrites,
+                         ::testing::Values(RefusedCase{"NulInText", binarySettings, "TC-name",
+                                                       PValue(std::string("a\0b", 3)),
+                                                       "invalidText"},
+                                           RefusedCase{"LoneSurrogate", xmlSettings, "TC-name",
+                                                       PValue("\xED\xB0\x80"), "invalidText"},
+                                           RefusedCase{"TooLargeAsXml", largeSettings, "vibrate",
+                                                       PValue(false), "tooLarge"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Files every reader takes stay writable: a change to one is saved with every key it held.
 // Text XML 1.0 does not allow, and the deepest nesting a binary file may hold, are both taken.

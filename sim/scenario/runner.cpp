@@ -216,6 +216,7 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     if (root.empty()) root = temp.create();
 
     DeviceConfig config = s.device;
+    config.rootKept = !options.root.empty();
     // The scenario's own files win over the package's (to replace a filter, say).
     if (s.installPackage)
       for (const auto& [path, contents] : package.files) config.files.emplace(path, contents);

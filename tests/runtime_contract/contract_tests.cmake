@@ -17,6 +17,6 @@ function(add_contract_tests exe backend)
                                             ${PROJECT_SOURCE_DIR}/platform)
   target_link_libraries(${exe} PRIVATE ${backend} GTest::gtest GTest::gtest_main)
   tactora_warnings(${exe})
-  # One name per backend: the same tests run once for each.
-  gtest_discover_tests(${exe} TEST_PREFIX "${exe}." DISCOVERY_TIMEOUT 60)
+  # One name per backend: the same tests run once for each. They are quick: two shards.
+  tactora_gtest_shards(${exe} SHARDS 2)
 endfunction()
