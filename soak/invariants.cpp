@@ -144,9 +144,6 @@ std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenar
       if (!featureOn() && screenWasOn_ && !quickWakeMayBeArmed_) timersCancelled_ = true;
     }
     if (op == "device.screenOff") {
-      // The screen-off hook clears the message flag only when the quick gate holds; with the
-      // feature off a message's flag outlives the screen-off (and keeps the window open).
-      if (featureOn()) messageSinceScreenOff_ = false;
       lastScreen = &r;
       quickWakeMayBeArmed_ = ios9_;
       armedInStep = armedInStep || ios9_;
@@ -155,7 +152,6 @@ std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenar
       lastScreen = &r;
       if (argText(r, "reason") != "message") quickWakeMayBeArmed_ = false;
     }
-    if (op == "device.message") messageSinceScreenOff_ = true;
 
     if (!isPluginAction(r.by, op) || springBoardsOwn(r)) continue;
     actions.push_back(&r);
@@ -211,8 +207,7 @@ std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenar
     return Violation{"power-assertion-released",
                      std::to_string(state.powerAssertions) + " power assertions held at once"};
   if (lastScreen && lastScreen->op == "device.screenOn" &&
-      argText(*lastScreen, "reason") != "message" && !messageSinceScreenOff_ &&
-      state.powerAssertions != 0)
+      argText(*lastScreen, "reason") != "message" && state.powerAssertions != 0)
     return Violation{"power-assertion-released",
                      "a power assertion still held after " + describe(*lastScreen)};
 
