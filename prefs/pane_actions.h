@@ -21,6 +21,9 @@ ios::id makeString(const std::string& text);
 // The bundle's translation of a text, which is its own key; the text itself when untranslated.
 std::string translate(ios::id controller, const std::string& text);
 
+// Shows the pane's alert with the translation of `textKey` and a button that dismisses it.
+void showNotice(ios::id controller, const char* textKey);
+
 // Adds the actions that leave the settings to the controller's class, before it is registered:
 // sharing the product, following its makers, the Skylarch page, and the Cydia pages of the
 // optional packages with the install alert's handler.
