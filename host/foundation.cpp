@@ -214,15 +214,43 @@ void defineCollections(Runtime& rt) {
   });
 }
 
+// The shortest interval the phone gives a timer: asked for zero or less, it takes 0.1 ms, so a
+// repeating timer never fires over and over at one instant.
+constexpr int64_t kShortestRepeat_ns = 100'000;
+
+// The run loop fires the timer at `due`. A one-shot timer is invalidated first and then let go;
+// a repeating one stays valid and held, and unless its own firing invalidated it, is due again an
+// interval later, each firing logged as a timer of its own.
+void scheduleFiring(Process& p, TimerObject* timer, int64_t due) {
+  timer->event = p.world().schedule(p, due, nullptr, [&p, timer, due] {
+    // Only an over-release can have freed a timer its run loop still holds.
+    if (timer->deallocated()) crashOnDeallocated(timer, sel("fire"));
+    if (!timer->repeats) timer->valid = false;
+    logFired(p.world(), timer->record);
+    sendWithObject(timer->target, timer->selector, timer);
+    if (!timer->repeats) {
+      timer->releaseTarget();
+      timer->release();
+      return;
+    }
+    if (!timer->valid) return;  // invalidate let go of everything already
+    const int64_t next =
+        due + std::max<int64_t>(kShortestRepeat_ns, secondsToNs(timer->interval_s));
+    timer->record = logScheduled(p, TimerKind::Timer, timer->target, timer->selector, next);
+    scheduleFiring(p, timer, next);
+  });
+}
+
 void defineTimer(Process& p) {
   Runtime& rt = p.runtime();
   Class* t = rt.defineClass("NSTimer", rt.getClass("NSObject"));
   t->setFactory([](Class* c) { return std::make_unique<TimerObject>(c); });
   defineMethod<Id(double, Id, Sel, Id, bool)>(
       t->isa(), "scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:",
-      [&p, t](Id, Sel, double interval, Id target, Sel s, Id userInfo, bool /*repeats*/) {
+      [&p, t](Id, Sel, double interval, Id target, Sel s, Id userInfo, bool repeats) {
         auto* timer = static_cast<TimerObject*>(p.runtime().createInstance(t));
         timer->interval_s = interval;
+        timer->repeats = repeats;
         // A valid timer keeps its target and user info; the run loop keeps the timer.
         if (target) target->retain();
         if (userInfo) userInfo->retain();
@@ -231,18 +259,11 @@ void defineTimer(Process& p) {
         timer->userInfo = userInfo;
         timer->valid = true;
         timer->retain();
-        const int64_t due = p.world().now_ns() + secondsToNs(interval);
+        const int64_t due = p.world().now_ns() +
+                            (repeats ? std::max<int64_t>(kShortestRepeat_ns, secondsToNs(interval))
+                                     : secondsToNs(interval));
         timer->record = logScheduled(p, TimerKind::Timer, target, s, due);
-        // The run loop fires a one-shot timer once and then invalidates it.
-        timer->event = p.world().schedule(p, due, nullptr, [&p, timer] {
-          // Only an over-release can have freed a timer its run loop still holds.
-          if (timer->deallocated()) crashOnDeallocated(timer, sel("fire"));
-          timer->valid = false;
-          logFired(p.world(), timer->record);
-          sendWithObject(timer->target, timer->selector, timer);
-          timer->releaseTarget();
-          timer->release();
-        });
+        scheduleFiring(p, timer, due);
         return p.runtime().autorelease(timer);
       });
   defineMethod<void()>(t, "invalidate", [&p](Id self, Sel) {

@@ -47,18 +47,20 @@ Id makeArray(std::vector<Id> items);
 // nothing, for nil or an object that is no block.
 bool callBlock(Id block);
 
-// A one-shot run-loop timer.
+// A run-loop timer: one-shot, or repeating until invalidated.
 class TimerObject : public Object {
  public:
   using Object::Object;
-  uint64_t event = 0;
+  uint64_t event = 0;  // its next firing
   bool valid = false;
+  bool repeats = false;
   double interval_s = 0;
   Id target = nullptr;
   Sel selector = nullptr;
   Id userInfo = nullptr;
   uint64_t record = 0;  // its entry in the world's timer log
-  // Lets go of the target and user info: at firing, invalidation or dealloc, whichever is first.
+  // Lets go of the target and user info: at invalidation, at a one-shot timer's firing or at
+  // dealloc, whichever is first.
   void releaseTarget();
   void releaseHeld() override;
 };

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "sim/scenario/scenario.h"
+#include "soak/gesture_actions.h"
 #include "soak/plugin_peek.h"
 
 namespace soak {
@@ -50,7 +51,15 @@ bool isPluginAction(const std::string& by, const std::string& op) {
 }
 
 InvariantChecker::InvariantChecker(sim::Device& device)
-    : device_(device), ios9_(host::stringFloatValue(device.config().info.systemVersion) >= 9.0f) {}
+    : device_(device),
+      ios9_(host::stringFloatValue(device.config().info.systemVersion) >= 9.0f),
+      gestures_(std::make_unique<GestureActions>()) {
+  // The recogniser's reports are its timers firing: the log keeps them until each step has read
+  // them.
+  device_.world().timers().keep(true);
+}
+
+InvariantChecker::~InvariantChecker() = default;
 
 InvariantChecker::Switch InvariantChecker::settingSwitch() const {
   std::optional<host::PDict> read;
@@ -136,6 +145,7 @@ std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenar
       onAtSomePoint = onAtSomePoint || featureOn();
     }
     if (op == "device.sensorEvent") {
+      gestures_->sensorEvent(r.t_ns, std::stoll(argText(r, "code")));
       if (argText(r, "code") == "1") {
         unlockAttemptsThisTouch_ = 0;
         if (featureOn()) lastDownWhileOn_ns_ = r.t_ns;
@@ -144,21 +154,20 @@ std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenar
       if (!featureOn() && screenWasOn_ && !quickWakeMayBeArmed_) timersCancelled_ = true;
     }
     if (op == "device.screenOff") {
-      // The screen-off hook clears the message flag only when the quick gate holds; with the
-      // feature off a message's flag outlives the screen-off (and keeps the window open).
-      if (featureOn()) messageSinceScreenOff_ = false;
+      gestures_->screen(false);
       lastScreen = &r;
       quickWakeMayBeArmed_ = ios9_;
       armedInStep = armedInStep || ios9_;
     }
     if (op == "device.screenOn") {
+      gestures_->screen(true);
       lastScreen = &r;
       if (argText(r, "reason") != "message") quickWakeMayBeArmed_ = false;
     }
-    if (op == "device.message") messageSinceScreenOff_ = true;
 
     if (!isPluginAction(r.by, op) || springBoardsOwn(r)) continue;
     actions.push_back(&r);
+    gestures_->action(r);
 
     if (op == "attemptUnlockWithPasscode:" && ++unlockAttemptsThisTouch_ > 1 && !found)
       found = Violation{"one-unlock-attempt-per-touch",
@@ -178,7 +187,10 @@ std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenar
       down = false;
     }
   }
+  // Read every step, so that it holds no record of an earlier one.
+  auto gestureFault = gestures_->settle(device_.world().timers());
   if (found) return found;
+  if (gestureFault) return gestureFault;
 
   if (homeDown_ || lockDown_)
     return Violation{"emulated-press-down-up", "an emulated press went down and not up"};
@@ -211,8 +223,7 @@ std::optional<Violation> InvariantChecker::step(StepKind kind, const sim::scenar
     return Violation{"power-assertion-released",
                      std::to_string(state.powerAssertions) + " power assertions held at once"};
   if (lastScreen && lastScreen->op == "device.screenOn" &&
-      argText(*lastScreen, "reason") != "message" && !messageSinceScreenOff_ &&
-      state.powerAssertions != 0)
+      argText(*lastScreen, "reason") != "message" && state.powerAssertions != 0)
     return Violation{"power-assertion-released",
                      "a power assertion still held after " + describe(*lastScreen)};
 

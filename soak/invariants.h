@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,8 @@
 #include "sim/scenario/scenario.h"
 
 namespace soak {
+
+class GestureActions;
 
 struct Violation {
   std::string invariant;  // a short name, stable across runs: shrinking keeps to the same one
@@ -36,6 +39,7 @@ class InvariantChecker {
   };
 
   explicit InvariantChecker(sim::Device& device);
+  ~InvariantChecker();
 
   // `input` is the input an Input step ran (null otherwise).
   std::optional<Violation> step(StepKind kind, const sim::scenario::Action* input = nullptr);
@@ -59,14 +63,13 @@ class InvariantChecker {
   int64_t lastDownWhileOn_ns_ = -1'000'000'000'000;
   bool homeDown_ = false, lockDown_ = false;  // an emulated press between its down and its up
   int unlockAttemptsThisTouch_ = 0;
-  bool messageSinceScreenOff_ = false;
-  bool screenWasOn_ = true;
-  bool physicalHomeDown_ = false;
+  bool screenWasOn_ = true;        // the screen at the start of the current step
+  bool physicalHomeDown_ = false;  // SpringBoard's own hold timer may open the assistant
+  bool ios9_ = false;
   // iOS 9: the quick wake may be armed (from a screen-off until the next screen-on not caused by
   // a message, which cancels a pending re-arm); its branch of the intake skips the switch.
-  bool ios9_ = false;
-  bool quickWakeMayBeArmed_ = false;  // SpringBoard's own hold timer may open the assistant  // the
-                                      // screen at the start of the current step
+  bool quickWakeMayBeArmed_ = false;
+  std::unique_ptr<GestureActions> gestures_;
 };
 
 }  // namespace soak

@@ -88,6 +88,55 @@ TEST_F(RunLoopTest, ARetainedTimerStaysValidAfterFiringOrInvalidationAndGoesAtIt
   EXPECT_THROW(sb.run([&] { send<bool()>(fired, sel("isValid")); }), ProcessCrashed);
 }
 
+// A repeating timer fires every interval, stays valid and keeps its target and user info until
+// it is invalidated, also from inside its own firing; the run loop holds it until then.
+TEST_F(RunLoopTest, ARepeatingTimerFiresEveryIntervalAndHoldsItsTargetUntilInvalidated) {
+  Id target = makeTarget(sb);
+  Id info = makeTarget(sb);
+  Id repeating = nullptr;
+  sb.run([&] {
+    repeating = send<Id(double, Id, Sel, Id, bool)>(
+        objc_getClass("NSTimer"), sels::scheduledTimer(), 0.25, target, sel("note:"), info, true);
+    send<Id()>(repeating, sel("retain"));
+  });
+  world.runUntil(secondsToNs(0.8));
+  EXPECT_EQ(log, (std::vector<std::string>{"0.25 note NSTimer", "0.5 note NSTimer",
+                                           "0.75 note NSTimer"}));
+  sb.run([&] {
+    EXPECT_TRUE(send<bool()>(repeating, sel("isValid")));
+    // Held by its maker, the run loop and the test; its target and user info by it too.
+    EXPECT_EQ(send<unsigned long()>(repeating, sel("retainCount")), 2u);
+    EXPECT_EQ(send<unsigned long()>(target, sel("retainCount")), 2u);
+    EXPECT_EQ(send<unsigned long()>(info, sel("retainCount")), 2u);
+    send<void()>(repeating, sels::invalidate());
+    EXPECT_EQ(send<unsigned long()>(repeating, sel("retainCount")), 1u);
+    EXPECT_EQ(send<unsigned long()>(target, sel("retainCount")), 1u);
+    EXPECT_EQ(send<unsigned long()>(info, sel("retainCount")), 1u);
+  });
+  world.runUntil(secondsToNs(2));
+  EXPECT_EQ(log.size(), 3u);
+
+  // Invalidated by its own third firing, through a target that counts.
+  log.clear();
+  Class* counter = sb.run([&] {
+    Class* c = sb.runtime().defineClass("Counter", objc_getClass("NSObject"));
+    defineMethod<void(Id)>(c, "tick:", [this](Id, Sel, Id timer) {
+      log.push_back(formatSeconds(world.now_ns()));
+      if (log.size() == 3) send<void()>(timer, sels::invalidate());
+    });
+    return c;
+  });
+  sb.run([&] {
+    Id c = send<Id()>(send<Id()>(counter, sels::alloc()), sels::init());
+    send<Id(double, Id, Sel, Id, bool)>(objc_getClass("NSTimer"), sels::scheduledTimer(), 0.0, c,
+                                        sel("tick:"), nullptr, true);
+    send<void()>(c, sel("release"));  // the timer keeps it
+  });
+  world.runUntil(secondsToNs(3));
+  // Asked for no interval, it takes the phone's shortest, 0.1 ms.
+  EXPECT_EQ(log, (std::vector<std::string>{"2.0001", "2.0002", "2.0003"}));
+}
+
 TEST_F(RunLoopTest, CancelledDelayedPerformsDoNotRun) {
   Id target = makeTarget(sb);
   Id other = makeTarget(sb);

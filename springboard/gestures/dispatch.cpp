@@ -1,5 +1,7 @@
 #include "springboard/gestures/dispatch.h"
 
+#include <array>
+
 #include "springboard/buttons/assistant.h"
 #include "springboard/buttons/button_state.h"
 #include "springboard/buttons/home_button.h"
@@ -24,58 +26,32 @@ id reachabilityManager() {
                             "sharedInstance"_sel);
 }
 
+// One gesture key's codes: the action of each code from 0 to 6, and the code a missing key
+// counts as. Every other code (negative, above 6) runs nothing.
+struct ActionCodes {
+  int32_t missingCode;
+  std::array<Action, 7> byCode;
+};
+
+using enum Action;
+constexpr ActionCodes kDoubleTap{6,
+                                 {None, AppSwitcher, Sleep, Assistant, Home, None, Reachability}};
+constexpr ActionCodes kPlainHold{1,
+                                 {None, AppSwitcher, Assistant, Sleep, Home, None, Reachability}};
+constexpr ActionCodes kTapThenHold{
+    2, {None, AppSwitcher, Sleep, Assistant, Reachability, None, Screenshot}};
+
+Action actionOf(const ActionCodes& codes, std::optional<int32_t> code) {
+  const int32_t c = code.value_or(codes.missingCode);
+  return c >= 0 && static_cast<size_t>(c) < codes.byCode.size() ? codes.byCode[size_t(c)]
+                                                                : Action::None;
+}
+
 }  // namespace
 
-Action doubleTapAction(std::optional<int32_t> code) {
-  switch (code.value_or(6)) {
-    case 1:
-      return Action::AppSwitcher;
-    case 2:
-      return Action::Sleep;
-    case 3:
-      return Action::Assistant;
-    case 4:
-      return Action::Home;
-    case 6:
-      return Action::Reachability;
-    default:
-      return Action::None;
-  }
-}
-
-Action plainHoldAction(std::optional<int32_t> code) {
-  switch (code.value_or(1)) {
-    case 1:
-      return Action::AppSwitcher;
-    case 2:
-      return Action::Assistant;
-    case 3:
-      return Action::Sleep;
-    case 4:
-      return Action::Home;
-    case 6:
-      return Action::Reachability;
-    default:
-      return Action::None;
-  }
-}
-
-Action tapThenHoldAction(std::optional<int32_t> code) {
-  switch (code.value_or(2)) {
-    case 1:
-      return Action::AppSwitcher;
-    case 2:
-      return Action::Sleep;
-    case 3:
-      return Action::Assistant;
-    case 4:
-      return Action::Reachability;
-    case 6:
-      return Action::Screenshot;
-    default:
-      return Action::None;
-  }
-}
+Action doubleTapAction(std::optional<int32_t> code) { return actionOf(kDoubleTap, code); }
+Action plainHoldAction(std::optional<int32_t> code) { return actionOf(kPlainHold, code); }
+Action tapThenHoldAction(std::optional<int32_t> code) { return actionOf(kTapThenHold, code); }
 
 void runAction(Action action) {
   switch (action) {

@@ -35,6 +35,10 @@ class GestureState {
     wokeBySensor = true;
     touchActive = false;
   }
+  // The waking touch ends at its lift, whichever path the lift takes (the recogniser, the
+  // passcode-free unlock or the intake's off path): left set, the flag would swallow the next
+  // touch-down and every screenshot until then.
+  void endWakingTouch() { wokeBySensor = false; }
   // A fingerprint match was reported: no unlock is pending any more.
   void unlockReported() { unlockPending = false; }
 

@@ -10,6 +10,9 @@ void intakeOffPath(id self, SEL cmd, id monitor, int64_t code) {
   GestureState& g = gestureState();
   g.lockedAtTouch = false;
   g.holdFired = false;
+  // Paused or switched off between its finger-down and its lift, the touch that woke the phone
+  // still ends here.
+  if (code == 0) g.endWakingTouch();
   sendClearTimer(self, g.holdTimer());
   sendClearTimer(self, g.tapTimer());
   sendClearTimer(self, g.unlockTimer());

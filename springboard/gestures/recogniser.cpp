@@ -62,7 +62,7 @@ void handleTouchUp(id self, SEL) {
   GestureState& g = gestureState();
   // On a locked interface every lift counts as a first tap: no double tap is recognised there.
   if (uiLocked()) g.resetTaps();
-  g.wokeBySensor = false;
+  g.endWakingTouch();
   sendClearTimer(self, g.holdTimer());
   if (!g.touchActive) {
     g.lockedAtTouch = false;

@@ -25,10 +25,8 @@ void handleBiometricEvent(id self, SEL cmd, id monitor, int64_t code) {
   }
   if (passcodeFreeUnlockApplies()) {
     ios::msgSend<void(int64_t)>(self, "handleNoPasscodeUnlock:"_sel, code);
-    // The touch that woke the phone ends at its lift. This lift never reaches handleTouchUp,
-    // which would end it otherwise; left set, the flag would drop the first tap after unlocking
-    // and every screenshot until then.
-    if (code == 0) g.wokeBySensor = false;
+    // This lift never reaches handleTouchUp, which would end the waking touch otherwise.
+    if (code == 0) g.endWakingTouch();
     return;
   }
   dispatchTouch(self, code);

@@ -17,6 +17,8 @@ class QuickUnlockState {
   id fallbackTrigger = nil;        // our trigger (owned), registered while SpringBoard has none
   id quickUnlockController = nil;  // iOS 8 only; kept for the life of the process
   bool incomingMessageFlag = false;
+  // SpringBoard is handling a message: a screen lit now is lit by the message, not by the user.
+  bool messageInHand = false;
   bool quickWakeArmed = false;  // used by the iOS 9 variant only
 
   ios::IOPMAssertionID powerAssertionID() const { return powerAssertionID_; }

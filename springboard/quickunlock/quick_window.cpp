@@ -45,25 +45,25 @@ void noteScreenDidTurnOff(id self, SEL cmd) {
 }
 
 // The screen lights up. Lit by someone, the window closes: the pending re-arm is cancelled, the
-// assertion given back, and the variant stops listening for the quick wake.
+// assertion given back, and the variant stops listening for the quick wake. Lit by a message,
+// nobody took the phone up, so the window stays open; a message noted earlier that did not light
+// the screen does not count (a button or a raise lit it).
 void noteScreenWillTurnOn(id self, SEL cmd) {
   MonitorSlots& m = slots<MonitorSlots>();
   QuickUnlockState& q = quickUnlockState();
   // Whatever lit the screen, no quick wake is due any more.
   screenWillLight();
-  if (q.incomingMessageFlag) {
-    // Lit for a message: nobody took the phone up, so the window stays open. The flag is dropped
-    // once the screen has settled.
-    m.noteScreenWillTurnOn(self, cmd);
-    runLater(kMessageFlagReset_ns, &dropMessageFlag, nil);
-    return;
+  const bool messageNoted = q.incomingMessageFlag;
+  if (!q.messageInHand) {
+    ios::msgSend<void(id, SEL, id)>(hostClass(&HostClasses::object, "NSObject"),
+                                    "cancelPreviousPerformRequestsWithTarget:selector:object:"_sel,
+                                    self, "enableSensing"_sel, nil);
+    q.releaseAssertion();
+    screenLitForUser(self);
   }
-  ios::msgSend<void(id, SEL, id)>(hostClass(&HostClasses::object, "NSObject"),
-                                  "cancelPreviousPerformRequestsWithTarget:selector:object:"_sel,
-                                  self, "enableSensing"_sel, nil);
-  q.releaseAssertion();
-  screenLitForUser(self);
   m.noteScreenWillTurnOn(self, cmd);
+  // A noted message is dropped once the screen has settled.
+  if (messageNoted) runLater(kMessageFlagReset_ns, &dropMessageFlag, nil);
 }
 
 void sleepQuickUnlockFired(id self, SEL, id) {

@@ -2,6 +2,8 @@
 
 #include <ios/corefoundation.h>
 
+#include <limits>
+
 #include "springboard/gestures/recogniser.h"
 #include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/quickunlock/quick_unlock_state.h"
@@ -29,6 +31,27 @@ void onSettingsUpdated(ios::CFNotificationCenterRef, void*, ios::CFStringRef, co
   reloadSettings();
 }
 
+// What start-up and a reload make of the file's values. The two differ in two places only: the
+// intensity a missing key gives, and the longest tap window taken as it is (a reload takes any).
+struct Conversion {
+  float missingIntensity;
+  double longestTapWindow_s;
+};
+constexpr Conversion kAtStartup{40.0f, 0.5};
+constexpr Conversion kAtReload{60.0f, std::numeric_limits<double>::infinity()};
+
+void convertSettings(RuntimeSettings& s, id d, const Conversion& c) {
+  id vibrate = settingIn(d, "vibrate");
+  s.vibrationDisabled = vibrate ? !boolOf(vibrate) : false;
+  id intensity = settingIn(d, "tactora.intensity");
+  s.vibrationIntensity = intensity ? floatOf(intensity) : c.missingIntensity;
+  s.quickUnlockOrWake = presentAndTrue(d, "quickunlock") || presentAndTrue(d, "quickwake");
+  if (id slider = settingIn(d, "doubletap.slider")) {
+    const double window_s = floatOf(slider);
+    s.tapWindow_s = window_s > c.longestTapWindow_s ? c.longestTapWindow_s : window_s;
+  }
+}
+
 // Registered with a suspension behaviour of 0, none of the named ones: the Darwin center
 // ignores it, and 0 is what the plug-in has always passed (observers' records show it).
 constexpr auto kNoSuspensionBehavior = static_cast<ios::CFNotificationSuspensionBehavior>(0);
@@ -41,27 +64,12 @@ void observe(ios::CFStringRef name, ios::CFNotificationCallback callback) {
 }  // namespace
 
 void loadStartupSettings() {
-  RuntimeSettings& s = runtimeSettings();
   id d = readSettingsFile();
   observe(ios::CFSTR("tactora.enable"), &onEnable);
   observe(ios::CFSTR("tactora.disable"), &onDisable);
   observe(ios::CFSTR("tc8_setting_updated"), &onSettingsUpdated);
-  if (!d) {
-    s.vibrationDisabled = false;
-    s.vibrationIntensity = 40.0f;
-    s.quickUnlockOrWake = false;
-    return;
-  }
-  id vibrate = settingIn(d, "vibrate");
-  s.vibrationDisabled = vibrate ? !boolOf(vibrate) : false;
-  id intensity = settingIn(d, "tactora.intensity");
-  s.vibrationIntensity = intensity ? floatOf(intensity) : 40.0f;
-  s.quickUnlockOrWake = presentAndTrue(d, "quickunlock");
-  if (presentAndTrue(d, "quickwake")) s.quickUnlockOrWake = true;
-  if (id slider = settingIn(d, "doubletap.slider")) {
-    const float f = floatOf(slider);
-    s.tapWindow_s = f > 0.5f ? 0.5 : static_cast<double>(f);
-  }
+  // No file reads as no keys: every value takes its start-up default.
+  convertSettings(runtimeSettings(), d, kAtStartup);
 }
 
 void reloadSettings() {
@@ -69,18 +77,8 @@ void reloadSettings() {
   s.keepCopy(readSettingsFile());
   id d = s.cachedSettings;
   if (!d) return;
-  id vibrate = settingIn(d, "vibrate");
-  s.vibrationDisabled = vibrate ? !boolOf(vibrate) : false;
-  id intensity = settingIn(d, "tactora.intensity");
-  s.vibrationIntensity = intensity ? floatOf(intensity) : 60.0f;
-  if (presentAndTrue(d, "quickunlock") || presentAndTrue(d, "quickwake")) {
-    s.quickUnlockOrWake = true;
-  } else {
-    s.quickUnlockOrWake = false;
-    quickUnlockState().releaseAssertion();
-  }
-  if (id slider = settingIn(d, "doubletap.slider"))
-    s.tapWindow_s = static_cast<double>(floatOf(slider));
+  convertSettings(s, d, kAtReload);
+  if (!s.quickUnlockOrWake) quickUnlockState().releaseAssertion();
 }
 
 void resumeFeature() {
