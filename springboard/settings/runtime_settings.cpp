@@ -43,9 +43,9 @@ void observe(ios::CFStringRef name, ios::CFNotificationCallback callback) {
 void loadStartupSettings() {
   RuntimeSettings& s = runtimeSettings();
   id d = readSettingsFile();
-  observe(ios::CFSTR("tactora.enable"), &onEnable);
-  observe(ios::CFSTR("tactora.disable"), &onDisable);
-  observe(ios::CFSTR("tc8_setting_updated"), &onSettingsUpdated);
+  observe(CFSTR("tactora.enable"), &onEnable);
+  observe(CFSTR("tactora.disable"), &onDisable);
+  observe(CFSTR("tc8_setting_updated"), &onSettingsUpdated);
   if (!d) {
     s.vibrationDisabled = false;
     s.vibrationIntensity = 40.0f;
