@@ -1,5 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those that are missing.
+#
+#   scripts/setup.sh [PRESET]
+#
+# The device preset needs a cross compiler and linker (and Python for its image tools) that no
+# other build needs, so they are installed only when that preset is named.
 set -euo pipefail
 
 packages=(
@@ -9,6 +14,9 @@ packages=(
   libpugixml-dev librsvg2-bin libobjc-12-dev
   time
 )
+if [[ "${1:-}" == device ]]; then
+  packages+=(clang-16 lld-16 llvm-16 libc++-16-dev python3 dpkg)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
