@@ -22,6 +22,8 @@ struct DeviceRoot::Faults {
   uint64_t countdown = 0;  // 0: no fault planned
   int error = 0;
   uint64_t calls = 0;
+  uint64_t readCountdown = 0;
+  int readError = 0;
 };
 
 // The root folder held open, so that look-ups start from it rather than from its host path.
@@ -110,11 +112,14 @@ bool openat2Works(int rootFd) {
   return state == Openat2::available;
 }
 
-// Reads what is left of an open file, refusing one that is not a regular file or is larger than
-// `maxBytes` (by its size before reading, and again if it grows while being read).
-std::optional<std::string> readOpenFile(int fd, size_t maxBytes) {
+// Reads what is left of an open file, refusing one that is not a regular file, one its owner may
+// not read, or one larger than `maxBytes` (by its size before reading, and again if it grows
+// while being read). `failed()` says whether the next read(2) is to fail by plan.
+template <class Fault>
+std::optional<std::string> readOpenFile(int fd, size_t maxBytes, Fault failed) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  if ((st.st_mode & S_IRUSR) == 0) return std::nullopt;
   const auto size = static_cast<uint64_t>(st.st_size);
   if (size > maxBytes) return std::nullopt;
   std::string data;
@@ -126,7 +131,7 @@ std::optional<std::string> readOpenFile(int fd, size_t maxBytes) {
       if (data.size() > maxBytes) return std::nullopt;
       data.resize(std::min(data.size() * 2, maxBytes == SIZE_MAX ? SIZE_MAX : maxBytes + 1));
     }
-    const ssize_t n = ::read(fd, data.data() + have, data.size() - have);
+    const ssize_t n = failed() ? -1 : ::read(fd, data.data() + have, data.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
@@ -177,13 +182,12 @@ struct WritingMark {
   WritingMark& operator=(const WritingMark&) = delete;
 };
 
-// The writer's process id in a temporary file's name (".NAME.tmp-PID-COUNT"), or nothing for a
-// name of another pattern.
-std::optional<pid_t> temporaryWriter(const std::string& name) {
-  if (name.size() < 2 || name.front() != '.') return std::nullopt;
-  const size_t mark = name.rfind(kTemporaryMark);
-  if (mark == std::string::npos || mark < 2) return std::nullopt;
-  const std::string_view rest = std::string_view(name).substr(mark + kTemporaryMark.size());
+// The writer's process id in the name of a temporary file of `target` (".TARGET.tmp-PID-COUNT"),
+// or nothing for any other name: a temporary file of another file, or another program's.
+std::optional<pid_t> temporaryWriter(const std::string& name, const std::string& target) {
+  const std::string prefix = "." + target + std::string(kTemporaryMark);
+  if (!name.starts_with(prefix)) return std::nullopt;
+  const std::string_view rest = std::string_view(name).substr(prefix.size());
   const size_t dash = rest.find('-');
   if (dash == std::string_view::npos || dash == 0 || dash + 1 == rest.size()) return std::nullopt;
   const auto digits = [](std::string_view s) {
@@ -195,13 +199,17 @@ std::optional<pid_t> temporaryWriter(const std::string& name) {
 }
 
 // A write killed between its temporary file and the rename leaves that file behind, and nothing
-// else would ever remove it. A temporary file is left over when its writer is gone: another
-// process that no longer exists, or this process when no write of it has the file open.
-void removeLeftoverTemporaries(const fs::path& folder) {
+// else would ever remove it. A temporary file of `target` is left over when its writer is gone:
+// another process that no longer exists, or this process when no write of it has the file open.
+// Only the file being written is cleaned up: the folder is shared, and a name of the same shape
+// may be another program's. A leftover whose process id now belongs to a running process stays
+// until that process ends and `target` is written again.
+void removeLeftoverTemporaries(const fs::path& target) {
+  const std::string targetName = target.filename().string();
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    const auto writer = temporaryWriter(name);
+  for (fs::directory_iterator it(target.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const auto writer = temporaryWriter(it->path().filename().string(), targetName);
     if (!writer) continue;
     bool gone = false;
     if (*writer == ::getpid()) {
@@ -286,13 +294,19 @@ std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_
   // Non-blocking, so that opening a FIFO cannot hang; the size check refuses it anyway.
   const Descriptor d{openConfined(devicePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
   if (d.fd < 0) return std::nullopt;
-  return readOpenFile(d.fd, maxBytes);
+  return readOpenFile(d.fd, maxBytes, [this] { return injectReadFault(); });
 }
 
 void DeviceRoot::failCall(uint64_t n, int error) const {
   std::lock_guard lock(faults_->mutex);
   faults_->countdown = n;
   faults_->error = error;
+}
+
+void DeviceRoot::failRead(uint64_t n, int error) const {
+  std::lock_guard lock(faults_->mutex);
+  faults_->readCountdown = n;
+  faults_->readError = error;
 }
 
 bool DeviceRoot::faultPending() const {
@@ -312,6 +326,17 @@ bool DeviceRoot::injectFault() const {
     ++faults_->calls;
     if (faults_->countdown == 0 || --faults_->countdown > 0) return false;
     error = faults_->error;
+  }
+  errno = error;
+  return true;
+}
+
+bool DeviceRoot::injectReadFault() const {
+  int error = 0;
+  {
+    std::lock_guard lock(faults_->mutex);
+    if (faults_->readCountdown == 0 || --faults_->readCountdown > 0) return false;
+    error = faults_->readError;
   }
   errno = error;
   return true;
@@ -337,7 +362,7 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
   // A folder in the way would only show at the rename: refuse before any temporary file exists.
   struct stat st {};
   if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
-  removeLeftoverTemporaries(target->parent_path());
+  removeLeftoverTemporaries(*target);
 
   // Each counted call either fails by plan, with errno set, or is made.
   const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
@@ -388,12 +413,12 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
     return fail(failure);
   }
   mark.reset();
-  // Make the rename itself durable. The new file is in place whatever happens here, but it is
-  // not known to survive a power loss, and the caller is told so.
+  // Make the rename itself durable. The new file is in place whatever happens here, and readers
+  // already see it, so the write has happened: the answer is yes, and `error` tells the caller
+  // that it may not survive a power loss.
   Descriptor dir{counted(
       [&] { return ::open(target->parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); })};
-  if (dir.fd < 0) return fail(errno);
-  if (counted([&] { return ::fsync(dir.fd); }) != 0) return fail(errno);
+  if (dir.fd < 0 || counted([&] { return ::fsync(dir.fd); }) != 0) error = errnoCode(errno);
   return true;
 }
 

@@ -27,13 +27,16 @@ class DeviceRoot {
 
   bool exists(const std::string& devicePath) const;  // false for paths that cannot resolve
   // The whole of a regular file. A file larger than `maxBytes` is refused by its size, before
-  // any of it is read.
+  // any of it is read. The phone's programs run as the owner of the files they share, so a file
+  // whose owner may not read it (mode 000, say) is refused even when the host runs as root.
   std::optional<std::string> read(const std::string& devicePath,
                                   size_t maxBytes = std::numeric_limits<size_t>::max()) const;
   // Writes the whole file, creating parent folders. Atomic: the data go to a temporary file in the
   // same folder, are flushed to disk, and the temporary file is renamed over the target.
   // Returns false (and leaves any previous file in place) on failure; `error` then says why.
-  // Temporary files that an earlier, interrupted write left in the folder are removed first.
+  // Once the new file is in place the answer is true: if the folder could not be flushed after
+  // the rename, `error` says why (the change is seen but may not survive a power loss).
+  // Temporary files of this file that an earlier, interrupted write left are removed first.
   bool writeAtomically(const std::string& devicePath, const std::string& data) const;
   bool writeAtomically(const std::string& devicePath, const std::string& data,
                        std::error_code& error) const;
@@ -49,12 +52,17 @@ class DeviceRoot {
   void failCall(uint64_t n, int error) const;
   bool faultPending() const;      // a fault is planned and has not fired yet
   uint64_t countedCalls() const;  // counted calls made so far
+  // The same for reads, planned apart: failRead(n, e) makes the n-th read(2) of a file's bytes
+  // from now fail with errno `e` (opening and sizing the file are not counted); failRead(0, 0)
+  // withdraws it.
+  void failRead(uint64_t n, int error) const;
 
  private:
   struct Faults;
   class RootHandle;
-  // Whether the next counted call is to fail; sets errno when it is.
+  // Whether the next counted call (of a write, or a read) is to fail; sets errno when it is.
   bool injectFault() const;
+  bool injectReadFault() const;
   // A descriptor for a device path opened with `flags`, never outside the root; -1 on failure.
   int openConfined(const std::string& devicePath, int flags) const;
 

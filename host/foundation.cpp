@@ -456,14 +456,21 @@ bool writeToFile(const PDict& dict, const std::string& path, bool atomically) {
   // all, and the next change would start from an empty dictionary.
   XmlFile file = toXmlPlistFile(PValue(dict));
   std::string error = file.problem;
+  std::string syncError;
   if (error.empty()) {
     // The write is always whole-file; with `atomically` it is also a single replacing step,
     // which is the only way this system writes.
     std::error_code ec;
-    if (!w.root().writeAtomically(path, file.xml, ec)) error = errorName(ec);
+    if (!w.root().writeAtomically(path, file.xml, ec))
+      error = errorName(ec);
+    else if (ec)
+      // The file holds the change, so the write answers yes (and the change is announced, so
+      // that every reader agrees); that the folder was not flushed shows in the trace.
+      syncError = errorName(ec);
   }
   args["ok"] = error.empty();
   if (!error.empty()) args["error"] = error;
+  if (!syncError.empty()) args["syncError"] = syncError;
   w.recordOp("writeToFile:atomically:", std::move(args));
   return error.empty();
 }

@@ -298,7 +298,7 @@ uint64_t readBigEndian(const unsigned char* p, size_t n) {
 
 // Walks the object graph of a binary property list the way libplist will, and answers whether
 // it is a finite tree (no cycles) within kMaxDepth and kMaxExpandedCost. It is stricter than the
-// format needs in places (sizes must be 1, 2, 4 or 8 bytes; every object must lie between the
+// format needs in places (sizes must be 1, 2, 3, 4 or 8 bytes; every object must lie between the
 // header and the offset table): anything we are unsure of is refused rather than handed on.
 bool binaryShapeIsSafe(std::string_view bytes) {
   constexpr size_t kHeader = 8;
@@ -312,7 +312,11 @@ bool binaryShapeIsSafe(std::string_view bytes) {
   const uint64_t numObjects = readBigEndian(t + 8, 8);
   const uint64_t top = readBigEndian(t + 16, 8);
   const uint64_t tableOffset = readBigEndian(t + 24, 8);
-  auto validSize = [](size_t n) { return n == 1 || n == 2 || n == 4 || n == 8; };
+  // Writers use the fewest bytes that hold the largest offset or reference, so any file of 64 KiB
+  // or more has 3-byte offsets. libplist decodes widths 1, 2, 3, 4 and 8 as big-endian numbers
+  // and reads a single byte for any other width, where our reading would differ: those stay
+  // refused.
+  auto validSize = [](size_t n) { return n == 1 || n == 2 || n == 3 || n == 4 || n == 8; };
   if (!validSize(offsetSize) || !validSize(refSize)) return false;
   if (tableOffset < kHeader || tableOffset > trailerStart) return false;
   if (numObjects == 0 || numObjects > (trailerStart - tableOffset) / offsetSize) return false;
@@ -523,7 +527,9 @@ bool xmlShapeIsSafe(std::string_view text) {
       if (end == std::string_view::npos || name.empty()) return false;
       if (text[end - 1] != '/') {
         elements.push_back(name);
-        if (elements.size() > kMaxDepth) return false;
+        // The plist element comes on top of the value's own levels, which are bounded as in a
+        // binary file: a value either form holds, the other holds too.
+        if (elements.size() > kMaxDepth + 1) return false;
       }
       i = end + 1;
     }
@@ -806,32 +812,23 @@ std::string toXmlPlist(const PValue& value) {
 
 namespace {
 
-// Whether text is UTF-8 holding only characters XML 1.0 allows: tab, line feed, carriage
-// return, U+0020-U+D7FF, U+E000-U+FFFD and U+10000-U+10FFFF (surrogates never decode).
-bool isXmlText(std::string_view text) {
-  for (size_t i = 0; i < text.size();) {
-    const size_t n = utf8SequenceAt(text, i);
-    if (n == 0) return false;
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[i + k]); };
-    if (n == 1) {
-      const unsigned char c = byte(0);
-      if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') return false;
-    } else if (n == 3 && byte(0) == 0xEF && byte(1) == 0xBF &&
-               (byte(2) == 0xBE || byte(2) == 0xBF)) {
-      return false;  // U+FFFE, U+FFFF
-    }
-    i += n;
-  }
-  return true;
+// Whether text can be written so that the readers take it back unchanged: well-formed UTF-8
+// (libplist would write garbage for anything else) without a NUL (it would cut the text there).
+// Control characters and noncharacters such as U+0001 and U+FFFE are written as they are, which
+// XML 1.0 does not allow, but the readers take them, and a file they accept must stay writable:
+// refusing them would refuse every later change to a file holding one.
+bool isWritableText(std::string_view text) {
+  return text.find('\0') == std::string_view::npos && isUtf8(text);
 }
 
-bool holdsOnlyXmlText(const PValue& value) {
-  if (const std::string* s = value.string()) return isXmlText(*s);
+bool holdsOnlyWritableText(const PValue& value) {
+  if (const std::string* s = value.string()) return isWritableText(*s);
   if (const PArray* a = value.array())
-    return std::all_of(a->begin(), a->end(), [](const PValue& v) { return holdsOnlyXmlText(v); });
+    return std::all_of(a->begin(), a->end(),
+                       [](const PValue& v) { return holdsOnlyWritableText(v); });
   if (const PDict* d = value.dict())
     return std::all_of(d->begin(), d->end(), [](const auto& entry) {
-      return isXmlText(entry.first) && holdsOnlyXmlText(entry.second);
+      return isWritableText(entry.first) && holdsOnlyWritableText(entry.second);
     });
   return true;
 }
@@ -852,11 +849,10 @@ bool nestsWithin(const PValue& value, size_t levels) {
 
 XmlFile toXmlPlistFile(const PValue& value) {
   // The text is checked on the value, before libplist sees it: toXmlPlist would quietly replace
-  // malformed UTF-8 and cut a string at a NUL, and writes control characters as they are.
-  if (!holdsOnlyXmlText(value)) return {{}, "invalidText"};
-  // The readers' element count is the deeper bound: the plist element and a leaf's own element
-  // come on top of the value's nesting.
-  if (!nestsWithin(value, kMaxDepth - 1)) return {{}, "tooDeep"};
+  // malformed UTF-8 and cut a string at a NUL.
+  if (!holdsOnlyWritableText(value)) return {{}, "invalidText"};
+  // The same nesting as the readers take from either form.
+  if (!nestsWithin(value, kMaxDepth)) return {{}, "tooDeep"};
   XmlFile file{toXmlPlist(value), {}};
   if (file.xml.empty()) file.problem = "invalidText";
   if (file.xml.size() > kMaxPlistBytes) file = {{}, "tooLarge"};

@@ -93,10 +93,9 @@ std::string toXmlPlist(const PValue& value);
 
 // The XML form of a value for a file, checked against what parsePlist takes back: a file the
 // readers would refuse must never be written. `problem` is empty when `xml` may be written;
-// otherwise it names why not: "invalidText" (a string or key that is not UTF-8 or holds a
-// character XML 1.0 does not allow, such as U+0001 or U+FFFE: XML readers refuse the file),
+// otherwise it names why not: "invalidText" (a string or key that is not UTF-8 or holds a NUL),
 // "tooLarge" (more than kMaxPlistBytes once written), "tooDeep" (nested past the readers'
-// limit).
+// limit). Whatever parsePlist takes from a file, in either form, passes this check.
 struct XmlFile {
   std::string xml;
   std::string problem;

@@ -119,9 +119,30 @@ void defineNumbers(Runtime& rt) {
   });
   defineNumberReadings(num);
   // Data and dates answer no number readings, as on the phone: a plug-in tests the kind first.
-  rt.defineClass("NSData", ns)->setFactory([](Class* c) {
-    return std::make_unique<ValueObject>(c);
+  Class* data = rt.defineClass("NSData", ns);
+  data->setFactory([](Class* c) { return std::make_unique<ValueObject>(c); });
+  // The whole file, or nil when it cannot be read (missing, an I/O error, a mode that forbids
+  // reading, or larger than the property-list readers take: the simulator bounds what it holds).
+  defineMethod<Id(Id)>(data->isa(), "dataWithContentsOfFile:", [](Id, Sel, Id path) {
+    const std::string* p = stringOf(path);
+    if (!p) return Id(nullptr);
+    auto bytes = currentProcess().world().root().read(*p, kMaxPlistBytes);
+    if (!bytes) return Id(nullptr);
+    return makeValue("NSData", PValue(PData{{bytes->begin(), bytes->end()}}));
   });
+  // Parses data as the file readers do (either form); nil when it is no property list. Neither
+  // the format nor an error object is answered.
+  defineMethod<Id(Id, unsigned long, unsigned long*, Id*)>(
+      rt.defineClass("NSPropertyListSerialization", ns)->isa(),
+      "propertyListWithData:options:format:error:",
+      [](Id, Sel, Id bytes, unsigned long, unsigned long*, Id* error) {
+        if (error) *error = nullptr;
+        const PValue* value = valueOf(bytes);
+        const auto* raw = value ? std::get_if<PData>(&value->storage()) : nullptr;
+        if (!raw) return Id(nullptr);
+        auto parsed = parsePlist(std::string(raw->bytes.begin(), raw->bytes.end()));
+        return parsed ? toObject(*parsed) : Id(nullptr);
+      });
   rt.defineClass("NSDate", ns)->setFactory([](Class* c) {
     return std::make_unique<ValueObject>(c);
   });

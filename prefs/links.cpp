@@ -147,6 +147,11 @@ void addAction(ios::Class cls, const char* name, void (*fn)(id, SEL, id)) {
 
 }  // namespace
 
+void showNotice(id controller, const char* textKey) {
+  showAndRelease(
+      newAlert("Tactora", translate(controller, textKey), nil, ios::NSSTR("Dismiss"), nil));
+}
+
 void addLinkActions(ios::Class cls) {
   addAction(cls, "showShareLove:", showShareLove);
   addAction(cls, "dunmarrow:", dunmarrow);

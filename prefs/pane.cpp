@@ -101,12 +101,23 @@ id specifiers(id self, SEL) {
   return rows;
 }
 
-// The settings file as a dictionary to change; an absent or unreadable file gives an empty one,
-// as every reader takes it for an empty one. The caller owns it.
+// The settings file as a dictionary to change (the caller owns it), or nil when the file is
+// there but could not be read (an I/O error, a mode that forbids reading): taking that for an
+// empty dictionary would write the changed key alone over every other setting. A missing file
+// is an empty dictionary, and so is a file that reads but holds no dictionary, as every reader
+// takes it. The bytes are read once and parsed, so that a failed read is told from bad content.
 id mutableSettings() {
-  id file = ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"),
-                                 sel("dictionaryWithContentsOfFile:"), ios::NSSTR(kSettingsPath));
-  if (file) return ios::msgSend<id()>(file, sel("mutableCopy"));
+  id data = ios::msgSend<id(id)>(ios::objc_getClass("NSData"), sel("dataWithContentsOfFile:"),
+                                 ios::NSSTR(kSettingsPath));
+  if (!data && fileExists(kSettingsPath)) return nil;
+  id file = nil;
+  if (data)
+    file = ios::msgSend<id(id, unsigned long, unsigned long*, id*)>(
+        ios::objc_getClass("NSPropertyListSerialization"),
+        sel("propertyListWithData:options:format:error:"), data, 0ul, nullptr, nullptr);
+  if (file && ios::msgSend<bool(ios::Class)>(file, sel("isKindOfClass:"),
+                                             ios::objc_getClass("NSDictionary")))
+    return ios::msgSend<id()>(file, sel("mutableCopy"));
   return ios::msgSend<id()>(
       ios::msgSend<id()>(ios::objc_getClass("NSMutableDictionary"), sel("alloc")), sel("init"));
 }
@@ -124,19 +135,24 @@ id readPreferenceValue(id, SEL, id row) {
 
 // The whole file is read, one key changed and the whole file replaced, so the keys that other
 // rows (or other editors) wrote survive.
-void setPreferenceValue(id, SEL, id value, id row) {
+void setPreferenceValue(id self, SEL, id value, id row) {
   id properties = ios::msgSend<id()>(row, sel("properties"));
   id key = stringAt(properties, ios::NSSTR("key"));
   if (!key || !value) return;
-  id settings = mutableSettings();
-  ios::msgSend<void(id, id)>(settings, sel("setObject:forKey:"), value, key);
-  const bool written = ios::msgSend<bool(id, bool)>(settings, sel("writeToFile:atomically:"),
-                                                    ios::NSSTR(kSettingsPath), true);
-  ios::msgSend<void()>(settings, sel("release"));
-  // A write that failed (a full disk, an I/O error, a file the readers would refuse) changed
-  // nothing: announcing it would make SpringBoard reload the old values for nothing, and the
-  // rows already show what the file holds, since every display reads it afresh.
-  if (!written) return;
+  bool written = false;
+  if (id settings = mutableSettings()) {
+    ios::msgSend<void(id, id)>(settings, sel("setObject:forKey:"), value, key);
+    written = ios::msgSend<bool(id, bool)>(settings, sel("writeToFile:atomically:"),
+                                           ios::NSSTR(kSettingsPath), true);
+    ios::msgSend<void()>(settings, sel("release"));
+  }
+  // A change that was not saved (a file that could not be read, a full disk, an I/O error, a
+  // value the readers would refuse) changed nothing: announcing it would make SpringBoard reload
+  // the old values for nothing. The user is told, since the row alone would not show it.
+  if (!written) {
+    showNotice(self, "CHANGE_NOT_SAVED");
+    return;
+  }
   if (id name = stringAt(properties, ios::NSSTR("PostNotification")))
     ios::CFNotificationCenterPostNotification(ios::CFNotificationCenterGetDarwinNotifyCenter(),
                                               name, nullptr, nullptr, true);

@@ -17,6 +17,9 @@ bool isString(ios::id object);
 // anything but a string.
 ios::id translate(ios::id controller, ios::id text);
 
+// Shows the pane's alert with the translation of `textKey` and a button that dismisses it.
+void showNotice(ios::id controller, const char* textKey);
+
 // Adds the actions that leave the settings to the controller's class, before it is registered:
 // sharing the product, following its makers, the Skylarch page, and the Cydia pages of the
 // optional packages with the install alert's handler.

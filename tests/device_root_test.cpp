@@ -268,8 +268,9 @@ TEST_F(DeviceRootTest, WritingToAFolderFailsBeforeAnyTemporaryFile) {
 }
 
 // A write killed between its temporary file and the rename leaves the temporary file; the next
-// write in that folder removes it. Temporary files of writers still running stay.
-TEST_F(DeviceRootTest, TheNextWriteRemovesTemporaryFilesOfWritesThatDied) {
+// write of that file removes it. Temporary files of writers still running stay, and so does
+// whatever is not a temporary file of the file being written: the folder is shared.
+TEST_F(DeviceRootTest, TheNextWriteOfAFileRemovesItsTemporaryFilesOfWritesThatDied) {
   const DeviceRoot root(base_ / "phone");
   ASSERT_TRUE(root.writeAtomically("/prefs/settings.plist", "old"));
   const fs::path prefs = root.folder() / "prefs";
@@ -286,22 +287,39 @@ TEST_F(DeviceRootTest, TheNextWriteRemovesTemporaryFilesOfWritesThatDied) {
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   const std::string dead = ".settings.plist.tmp-" + std::to_string(child) + "-0";
+  // Of the same dead process, for another file, and another program's file of the same shape.
+  const std::string deadOther = ".other.plist.tmp-" + std::to_string(child) + "-1";
+  const std::string foreign = ".cache.db.tmp-" + std::to_string(child) + "-2";
   // One of this process that no write of it holds, and one of a process that is running (init).
-  const std::string ours = ".other.plist.tmp-" + std::to_string(::getpid()) + "-999999";
+  const std::string ours = ".settings.plist.tmp-" + std::to_string(::getpid()) + "-999999";
   const std::string running = ".settings.plist.tmp-1-7";
-  writeHostFile(prefs / ours, "half");
-  writeHostFile(prefs / running, "half");
+  for (const std::string& name : {deadOther, foreign, ours, running})
+    writeHostFile(prefs / name, "half");
   // Names of other patterns are not temporary files.
-  for (const char* name : {".settings.plist.tmp-x-1", "settings.plist.tmp-12-1", ".keep"})
+  for (const char* name : {".settings.plist.tmp-x-1", "settings.plist.tmp-12-1",
+                           ".settings.plist.tmp-12-1.tmp-3", ".keep"})
     writeHostFile(prefs / name, "kept");
-  ASSERT_EQ(entries(prefs).size(), 7u);
+  ASSERT_EQ(entries(prefs).size(), 10u);
 
   ASSERT_TRUE(root.writeAtomically("/prefs/other.plist", "new"));
-  std::vector<std::string> left = {running,       ".keep",          ".settings.plist.tmp-x-1",
-                                   "other.plist", "settings.plist", "settings.plist.tmp-12-1"};
+  std::vector<std::string> left = {dead,
+                                   foreign,
+                                   ours,
+                                   running,
+                                   ".keep",
+                                   ".settings.plist.tmp-x-1",
+                                   "settings.plist.tmp-12-1",
+                                   ".settings.plist.tmp-12-1.tmp-3",
+                                   "other.plist",
+                                   "settings.plist"};
   std::sort(left.begin(), left.end());
+  EXPECT_EQ(entries(prefs), left) << "only the other file's leftover is gone";
+
+  ASSERT_TRUE(root.writeAtomically("/prefs/settings.plist", "new"));
+  std::erase(left, dead);
+  std::erase(left, ours);
   EXPECT_EQ(entries(prefs), left);
-  EXPECT_EQ(root.read("/prefs/settings.plist"), "old");
+  EXPECT_EQ(root.read("/prefs/settings.plist"), "new");
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // File-system faults in the middle of a settings write: the device root fails one chosen call
 // (a full disk, an I/O error), and the test walks that call over every call a write makes. The
 // settings file must always be the old or the new complete file, no temporary file may stay,
-// and the failure must reach the caller: the write answers no, the pane posts nothing, and the
-// trace says why.
+// and the failure must reach the caller: the write answers no, the pane posts nothing and tells
+// the user, and the trace says why. A failure after the rename leaves the new file, which every
+// reader must learn of. Reads fail too, and a file that cannot be read is never written over.
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +21,7 @@
 #include "host/process.h"
 #include "host/world.h"
 #include "package/package.h"
+#include "pane_test_support.h"
 #include "sim/settings_app.h"
 #include "sim_test_support.h"
 #include "temp_root.h"
@@ -36,6 +40,15 @@ std::vector<std::string> entries(const fs::path& folder) {
   for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string hostBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void setHostBytes(const fs::path& file, const std::string& bytes) {
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 struct FaultCase {
@@ -77,7 +90,9 @@ TEST_P(RootWriteFaults, EveryCallThatFailsLeavesOldOrNewAndIsReported) {
       EXPECT_EQ(root.read(path), newData);
       break;
     }
-    EXPECT_FALSE(ok);
+    // After the rename the new file is in place: the write has happened, and only the error
+    // says that the folder was not flushed.
+    EXPECT_EQ(ok, n > kRenameCall);
     EXPECT_EQ(error, std::error_code(c.error, std::generic_category()));
     EXPECT_EQ(root.read(path), n <= kRenameCall ? oldData : newData);
     EXPECT_EQ(entries(root.folder() / "var/mobile/Library/Preferences"),
@@ -103,6 +118,25 @@ TEST(RootWriteFaults, OnlyTheCallsOfWritesAreCounted) {
   EXPECT_TRUE(root.faultPending());
   EXPECT_FALSE(root.writeAtomically("/file", "new"));
   EXPECT_FALSE(root.faultPending());
+  EXPECT_EQ(root.read("/file"), "data");
+}
+
+// Reads fail by plan too, apart from writes, and a file its owner may not read is refused
+// whoever runs the simulator: the phone's programs are that owner.
+TEST(RootReadFaults, ThePlannedReadFailsOnceAndAnUnreadableModeIsRefused) {
+  testing_support::TempRoot folder;
+  const host::DeviceRoot root(folder.path());
+  ASSERT_TRUE(root.writeAtomically("/file", "data"));
+  const uint64_t writeCalls = root.countedCalls();
+  root.failRead(1, EIO);
+  EXPECT_FALSE(root.read("/file").has_value());
+  EXPECT_EQ(root.read("/file"), "data") << "one read failed, not every later one";
+  EXPECT_EQ(root.countedCalls(), writeCalls) << "reads do not move the writes' plan";
+
+  fs::permissions(root.folder() / "file", fs::perms::none);
+  EXPECT_TRUE(root.exists("/file"));
+  EXPECT_FALSE(root.read("/file").has_value());
+  fs::permissions(root.folder() / "file", fs::perms::owner_read);
   EXPECT_EQ(root.read("/file"), "data");
 }
 
@@ -139,7 +173,7 @@ host::Json shownValue(simtest::TestDevice& d, const std::string& key) {
 
 class PaneWriteFaults : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(PaneWriteFaults, AFailedWriteChangesNothingPostsNothingAndIsTraced) {
+TEST_P(PaneWriteFaults, AFailedWriteChangesNothingPostsNothingAndIsToldElseIsAnnounced) {
   const FaultCase& c = GetParam();
   const PDict before{{"vibrate", true}, {"tactora.double", 2}, {"TC-com.apple.mobilesafari", true}};
   PDict after = before;
@@ -173,10 +207,22 @@ TEST_P(PaneWriteFaults, AFailedWriteChangesNothingPostsNothingAndIsTraced) {
       EXPECT_EQ(posts.size(), 1u);
       break;
     }
-    EXPECT_EQ(writes[0].args.at("ok"), false);
-    EXPECT_EQ(writes[0].args.at("error"), c.errorName);
     EXPECT_EQ(writes[0].args.at("path"), sim::kSettingsFile) << "the existing arguments stay";
-    EXPECT_TRUE(posts.empty()) << "a failed write announces nothing";
+    const auto alerts = recordsOf(*d, "device.alertShown", mark);
+    if (*file == after) {
+      // The folder was not flushed after the rename: the file holds the change, so every reader
+      // must learn of it; the trace says the flush failed.
+      EXPECT_EQ(writes[0].args.at("ok"), true);
+      EXPECT_EQ(writes[0].args.at("syncError"), c.errorName);
+      EXPECT_EQ(posts.size(), 1u);
+      EXPECT_TRUE(alerts.empty());
+    } else {
+      EXPECT_EQ(writes[0].args.at("ok"), false);
+      EXPECT_EQ(writes[0].args.at("error"), c.errorName);
+      EXPECT_TRUE(posts.empty()) << "a failed write announces nothing";
+      ASSERT_EQ(alerts.size(), 1u) << "the user is told";
+      EXPECT_EQ(alerts[0].args.at("message"), panetest::english("CHANGE_NOT_SAVED"));
+    }
     // The row shows what the file holds.
     EXPECT_EQ(shownValue(*d, "vibrate"), file->at("vibrate") == PValue(true));
   }
@@ -186,7 +232,72 @@ TEST_P(PaneWriteFaults, AFailedWriteChangesNothingPostsNothingAndIsTraced) {
 INSTANTIATE_TEST_SUITE_P(Faults, PaneWriteFaults, ::testing::ValuesIn(kFaults),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A settings path that is a folder: the write fails and says so, leaving no temporary file.
+// A settings file that exists and cannot be read is not an empty one: the pane must not write
+// the changed key alone over every other setting, and says the change was not saved.
+struct UnreadableCase {
+  const char* name;
+  void (*makeUnreadable)(simtest::TestDevice& d, const fs::path& file);
+};
+void PrintTo(const UnreadableCase& c, std::ostream* os) { *os << c.name; }
+
+class PaneUnreadableFile : public ::testing::TestWithParam<UnreadableCase> {};
+
+TEST_P(PaneUnreadableFile, IsLeftInPlaceAndTheChangeIsRefusedAloud) {
+  const PDict before{{"vibrate", true}, {"tactora.double", 2}, {"TC-com.apple.mobilesafari", true}};
+  auto d = phoneWithSettings(before);
+  ASSERT_TRUE((*d)->openPane().is_array());
+  const fs::path file = (*d)->world().root().folder() / "var/mobile/Library/Preferences" /
+                        "com.brindlefox.tactora.plist";
+  const std::string bytes = hostBytes(file);
+  const size_t mark = d->traceSize();
+  GetParam().makeUnreadable(*d, file);
+  (*d)->paneSet("vibrate", false, kChanged);
+  (*d)->runUntil((*d)->now_ns());
+
+  fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(hostBytes(file), bytes) << "the file is left as it was";
+  for (const auto& write : recordsOf(*d, "writeToFile:atomically:", mark))
+    EXPECT_EQ(write.args.at("ok"), false) << "nothing is written over it";
+  EXPECT_TRUE(recordsOf(*d, "CFNotificationCenterPostNotification", mark).empty());
+  const auto alerts = recordsOf(*d, "device.alertShown", mark);
+  ASSERT_EQ(alerts.size(), 1u);
+  EXPECT_EQ(alerts[0].args.at("message"), panetest::english("CHANGE_NOT_SAVED"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PaneUnreadableFile,
+    ::testing::Values(UnreadableCase{"ReadFails",
+                                     [](simtest::TestDevice& d, const fs::path&) {
+                                       d->world().root().failRead(1, EIO);
+                                     }},
+                      UnreadableCase{"ModeForbidsReading",
+                                     [](simtest::TestDevice&, const fs::path& file) {
+                                       fs::permissions(file, fs::perms::none);
+                                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A missing file is an empty dictionary, and so is one that reads but is no property list (as
+// every reader takes it): the change is written.
+TEST(PaneUnreadableFile, AMissingOrMalformedFileIsEmpty) {
+  for (const bool malformed : {false, true}) {
+    SCOPED_TRACE(malformed ? "malformed" : "missing");
+    auto d = phoneWithSettings({});
+    const fs::path file = (*d)->world().root().folder() / "var/mobile/Library/Preferences" /
+                          "com.brindlefox.tactora.plist";
+    if (malformed)
+      setHostBytes(file, "not a property list");
+    else
+      fs::remove(file);
+    const size_t mark = d->traceSize();
+    (*d)->paneSet("vibrate", false, kChanged);
+    EXPECT_EQ(settingsFile(*d), (PDict{{"vibrate", false}}));
+    EXPECT_EQ(recordsOf(*d, "CFNotificationCenterPostNotification", mark).size(), 1u);
+    EXPECT_TRUE(recordsOf(*d, "device.alertShown", mark).empty());
+  }
+}
+
+// A settings path that is a folder is there and cannot be read as a file: the pane writes
+// nothing over it and says the change was not saved.
 TEST(PaneWriteFaults, ASettingsPathThatIsAFolderFailsVisibly) {
   auto d = phoneWithSettings({});
   const fs::path file = (*d)->world().root().folder() / "var/mobile/Library/Preferences" /
@@ -195,11 +306,9 @@ TEST(PaneWriteFaults, ASettingsPathThatIsAFolderFailsVisibly) {
   fs::create_directories(file / "inside");
   const size_t mark = d->traceSize();
   (*d)->paneSet("vibrate", false, kChanged);
-  const auto writes = recordsOf(*d, "writeToFile:atomically:", mark);
-  ASSERT_EQ(writes.size(), 1u);
-  EXPECT_EQ(writes[0].args.at("ok"), false);
-  EXPECT_EQ(writes[0].args.at("error"), "EISDIR");
+  EXPECT_TRUE(recordsOf(*d, "writeToFile:atomically:", mark).empty());
   EXPECT_TRUE(recordsOf(*d, "CFNotificationCenterPostNotification", mark).empty());
+  EXPECT_EQ(recordsOf(*d, "device.alertShown", mark).size(), 1u);
   EXPECT_EQ(entries(file.parent_path()), std::vector<std::string>{"com.brindlefox.tactora.plist"});
   EXPECT_TRUE(fs::is_directory(file / "inside"));
 }
@@ -224,17 +333,23 @@ TEST(WriteToFileFaults, AnswersNoForEveryFailedCall) {
       EXPECT_TRUE(ok);
       break;
     }
-    ++failed;
-    EXPECT_FALSE(ok);
     const auto now = host::dictionaryAtPath(world.root(), path);
     ASSERT_TRUE(now.has_value());
-    EXPECT_TRUE(*now == oldDict || *now == newDict);
     const auto& last = world.trace().records().back();
     EXPECT_EQ(last.op, "writeToFile:atomically:");
+    if (ok) {
+      // Only the folder's flush after the rename failed: the write has happened.
+      EXPECT_EQ(*now, newDict);
+      EXPECT_EQ(last.args.at("ok"), true);
+      EXPECT_EQ(last.args.at("syncError"), "ENOSPC");
+      continue;
+    }
+    ++failed;
+    EXPECT_EQ(*now, oldDict);
     EXPECT_EQ(last.args.at("ok"), false);
     EXPECT_EQ(last.args.at("error"), "ENOSPC");
   }
-  EXPECT_EQ(failed, 7u);
+  EXPECT_EQ(failed, 5u) << "open, write, fsync, close, rename";
 }
 
 }  // namespace

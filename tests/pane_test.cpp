@@ -485,6 +485,7 @@ TEST_P(PaneRefusedWrites, LeaveTheFilePostNothingAndSaySo) {
     }
   EXPECT_EQ(writes, 1u);
   EXPECT_EQ(settingsFile(*d), before) << "every key is still there";
+  EXPECT_EQ(d->count("alertShown"), 1u) << "the user sees that the change was refused";
   // A change that can be written still goes through afterwards, from the same file.
   if (std::string(c.error) == "invalidText") {
     (*d)->paneSet(c.key, PValue("plain"), kChanged);
@@ -498,13 +499,55 @@ TEST_P(PaneRefusedWrites, LeaveTheFilePostNothingAndSaySo) {
 INSTANTIATE_TEST_SUITE_P(
     Values, PaneRefusedWrites,
     ::testing::Values(
-        RefusedCase{"ControlCharacter", host::toBinaryPlist(PValue(PDict{{"vibrate", true}})),
-                    "TC-name", PValue("a\x01b"), "invalidText"},
-        RefusedCase{"NotACharacter", host::toBinaryPlist(PValue(PDict{{"vibrate", true}})),
-                    "TC-name", PValue("\xEF\xBF\xBE"), "invalidText"},
+        RefusedCase{"NulInText", host::toBinaryPlist(PValue(PDict{{"vibrate", true}})), "TC-name",
+                    PValue(std::string("a\0b", 3)), "invalidText"},
         RefusedCase{"LoneSurrogate", xml({{"vibrate", true}}), "TC-name", PValue("\xED\xB0\x80"),
                     "invalidText"},
         RefusedCase{"TooLargeAsXml", largeSettings(), "vibrate", PValue(false), "tooLarge"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files every reader takes stay writable: a change to one is saved with every key it held.
+// Text XML 1.0 does not allow, and the deepest nesting a binary file may hold, are both taken.
+struct StoredCase {
+  const char* name;
+  std::string file;
+  PDict held;
+};
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
+
+PValue nestedArrays(size_t levels) {
+  PValue v = "leaf";
+  for (size_t i = 1; i < levels; ++i) v = PArray{v};
+  return v;
+}
+
+class PaneStoredFiles : public ::testing::TestWithParam<StoredCase> {};
+
+TEST_P(PaneStoredFiles, ThatEveryReaderTakesStayWritable) {
+  const StoredCase& c = GetParam();
+  ASSERT_EQ(host::parsePlist(c.file), PValue(c.held)) << "the readers take the file";
+  auto d = phone({{sim::kSettingsFile, c.file}});
+  (*d)->paneSet("vibrate", false, kChanged);
+  PDict expected = c.held;
+  expected["vibrate"] = false;
+  EXPECT_EQ(settingsFile(*d), expected);
+  EXPECT_EQ(panePosts(*d), std::vector<std::string>{kChanged});
+  EXPECT_EQ(d->count("alertShown"), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PaneStoredFiles,
+    ::testing::Values(
+        StoredCase{"ControlCharacterInAnXmlKey",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                   "<key>TC-a\x01</key><true/></dict></plist>\n",
+                   {{"TC-a\x01", true}}},
+        StoredCase{"NoncharacterInABinaryValue",
+                   host::toBinaryPlist(PValue(PDict{{"TC-note", "\xEF\xBF\xBE"}})),
+                   {{"TC-note", "\xEF\xBF\xBE"}}},
+        StoredCase{"DeepestBinaryNesting",
+                   host::toBinaryPlist(PValue(PDict{{"TC-deep", nestedArrays(255)}})),
+                   {{"TC-deep", nestedArrays(255)}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct NotificationCase {

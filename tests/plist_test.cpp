@@ -7,6 +7,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -240,6 +241,25 @@ TEST(PlistParse, AcceptsReasonableNesting) {
     const auto parsed = parsePlist(bytes);
     ASSERT_TRUE(parsed.has_value());
     EXPECT_EQ(nestingOf(*parsed), 100u);
+  }
+}
+
+// Large values in a file well under the size limit: a string or data object of 64 KiB and more
+// needs a longer count than a short one (four bytes from 65,536 on) in a binary file.
+TEST(PlistParse, ReadsLargeStringsAndDataInEitherForm) {
+  for (const size_t size : {size_t{65534}, size_t{65535}, size_t{65536}, size_t{3} << 20}) {
+    const PValue value = PDict{{"text", std::string(size, 'x')},
+                               {"data", PData{std::vector<uint8_t>(size, 7)}},
+                               {"text.wide", repeat("\xc3\xa9", size / 2)},
+                               {"small", 1}};
+    for (const auto& [form, bytes] :
+         {std::pair{"xml", toXmlPlist(value)}, std::pair{"binary", toBinaryPlist(value)}}) {
+      SCOPED_TRACE(std::string(form) + " " + std::to_string(size));
+      ASSERT_LE(bytes.size(), kMaxPlistBytes);
+      const auto parsed = parsePlist(bytes);
+      ASSERT_TRUE(parsed.has_value());
+      EXPECT_EQ(*parsed, value);
+    }
   }
 }
 

@@ -28,8 +28,9 @@ void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
 
 class XmlFileText : public ::testing::TestWithParam<TextCase> {};
 
-// The text may sit in a value or in a key; either way it decides alone.
-TEST_P(XmlFileText, OnlyTextThatXmlCanHoldIsWritten) {
+// The text may sit in a value or in a key; either way it decides alone. What is written reads
+// back unchanged.
+TEST_P(XmlFileText, OnlyTextTheReadersTakeBackIsWritten) {
   const TextCase& c = GetParam();
   for (const PValue& value : {PValue(PDict{{"key", c.text}}), PValue(PDict{{c.text, 1}}),
                               PValue(PDict{{"list", PArray{PValue("fine"), PValue(c.text)}}})}) {
@@ -38,6 +39,7 @@ TEST_P(XmlFileText, OnlyTextThatXmlCanHoldIsWritten) {
       EXPECT_EQ(file.problem, "");
       const auto back = host::parsePlist(file.xml);
       ASSERT_TRUE(back.has_value()) << file.xml;
+      EXPECT_EQ(*back, value);
     } else {
       EXPECT_EQ(file.problem, "invalidText");
       EXPECT_EQ(file.xml, "");
@@ -53,11 +55,11 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ReplacementCharacter", "\xEF\xBF\xBD", true},
         TextCase{"LastBeforeSurrogates", "\xED\x9F\xBF", true},
         TextCase{"Emoji", "\xF0\x9F\x91\x8D", true},
-        TextCase{"LastCodePoint", "\xF4\x8F\xBF\xBF", true}, TextCase{"U0001", "a\x01", false},
-        TextCase{"U0008", "\x08", false}, TextCase{"U000B", "\x0B", false},
-        TextCase{"U000C", "\x0C", false}, TextCase{"U000E", "\x0E", false},
-        TextCase{"U001F", "\x1F", false}, TextCase{"Nul", std::string("a\0b", 3), false},
-        TextCase{"UFFFE", "\xEF\xBF\xBE", false}, TextCase{"UFFFF", "x\xEF\xBF\xBF", false},
+        TextCase{"LastCodePoint", "\xF4\x8F\xBF\xBF", true}, TextCase{"U0001", "a\x01", true},
+        TextCase{"U0008", "\x08", true}, TextCase{"U000B", "\x0B", true},
+        TextCase{"U000C", "\x0C", true}, TextCase{"U000E", "\x0E", true},
+        TextCase{"U001F", "\x1F", true}, TextCase{"Nul", std::string("a\0b", 3), false},
+        TextCase{"UFFFE", "\xEF\xBF\xBE", true}, TextCase{"UFFFF", "x\xEF\xBF\xBF", true},
         TextCase{"LoneSurrogate", "\xED\xA0\x80", false}, TextCase{"StrayByte", "\xFF", false},
         TextCase{"CutSequence", "\xC3", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -89,17 +91,21 @@ PValue nested(size_t levels) {
   return v;
 }
 
-// So is the nesting limit: the deepest value written is the deepest the readers take back.
+// So is the nesting limit: the deepest value written is the deepest the readers take back, from
+// a file in either form (a binary file the pane could not write back would refuse every change).
 TEST(XmlFileDepth, TheDeepestValueWrittenIsTheDeepestRead) {
   size_t deepestWritten = 0;
-  size_t deepestRead = 0;
+  size_t deepestReadXml = 0;
+  size_t deepestReadBinary = 0;
   for (size_t levels = 250; levels < 262; ++levels) {
     const PValue value = nested(levels);
     if (host::toXmlPlistFile(value).problem.empty()) deepestWritten = levels;
-    if (host::parsePlist(host::toXmlPlist(value)).has_value()) deepestRead = levels;
+    if (host::parsePlist(host::toXmlPlist(value)).has_value()) deepestReadXml = levels;
+    if (host::parsePlist(host::toBinaryPlist(value)).has_value()) deepestReadBinary = levels;
   }
   EXPECT_GT(deepestWritten, 250u);
-  EXPECT_EQ(deepestWritten, deepestRead);
+  EXPECT_EQ(deepestWritten, deepestReadXml);
+  EXPECT_EQ(deepestWritten, deepestReadBinary);
   EXPECT_EQ(host::toXmlPlistFile(nested(deepestWritten + 1)).problem, "tooDeep");
 }
 

@@ -79,7 +79,7 @@ const std::map<std::string, Keys, std::less<>>& hostOps() {
       {"class_addMethod", {"class", "meta", "selector", "kind", "types"}},
       {"dlopen", {"path", "mode"}},
       {"notify_post", {"name"}},
-      {"writeToFile:atomically:", {"path", "atomically", "ok", "error"}},
+      {"writeToFile:atomically:", {"path", "atomically", "ok", "error", "syncError"}},
   };
   return ops;
 }
