@@ -1,5 +1,6 @@
 // The contract's object runtime (ios/objc.h, ios/substrate.h) on the simulated one: the plug-ins'
 // calls land here and act on the running process's runtime.
+#include <ios/encoding.h>
 #include <ios/substrate.h>
 
 #include <exception>
@@ -102,6 +103,8 @@ BOOL class_addIvar(Class cls, const char* name, size_t, uint8_t, const char* typ
   if (cls->findIvar(name)) return NO;
   if (t == "@")
     cls->addIvar<id>(name);
+  else if (t.size() > 3 && t.starts_with("@\"") && t.back() == '"')
+    cls->addObjectIvar(name, t.substr(2, t.size() - 3));
   else if (t == "#")
     cls->addIvar<Class>(name);
   else if (t == ":")
@@ -208,7 +211,7 @@ void* ivarAddress(id obj, Ivar ivar, const char* encoding) {
   if (obj->isa()->findIvar(ivar->name) != ivar)
     throw std::logic_error("instance variable " + ivar->name + " is not one of " +
                            obj->isa()->name() + "'s");
-  if (ivar->encoding != encoding)
+  if (!ios::ivarReadsAs(ivar->encoding.c_str(), encoding))
     throw host::SignatureMismatch("instance variable " + ivar->name + " is '" + ivar->encoding +
                                   "', read as '" + encoding + "'");
   return ivar->address(obj->ivarStorage().at(ivar->index));

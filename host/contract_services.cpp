@@ -20,6 +20,7 @@
 #include "host/loader.h"
 #include "host/message.h"
 #include "host/notify.h"
+#include "host/private_symbols.h"
 #include "host/process.h"
 #include "host/services.h"
 #include "host/values.h"
@@ -237,21 +238,6 @@ IOReturn IOPMAssertionRelease(IOPMAssertionID assertionID) {
   return host::IOPMAssertionRelease(assertionID);
 }
 
-uint64_t GSCurrentEventTimestamp() { return host::GSCurrentEventTimestamp(); }
-GSEventRef GSEventCreateWithEventRecord(const uint8_t* record) {
-  return host::GSEventCreateWithEventRecord(record);
-}
-
-void FigVibratorInitialize(int32_t arg) { host::FigVibratorInitialize(arg); }
-void FigVibratorPlayVibrationWithDictionary(CFDictionaryRef pattern, int32_t a, int32_t b, void* c,
-                                            void* d) {
-  host::FigVibratorPlayVibrationWithDictionary(host::dictOf(pattern), a, b, c, d);
-}
-void AudioServicesPlaySystemSoundWithVibration(SystemSoundID sound, id object,
-                                               CFDictionaryRef pattern) {
-  host::AudioServicesPlaySystemSoundWithVibration(sound, object, host::dictOf(pattern));
-}
-
 int uname(utsname* out) {
   if (!out) return -1;
   std::memset(out, 0, sizeof *out);
@@ -264,3 +250,22 @@ int uname(utsname* out) {
 uint64_t mach_absolute_time() { return host::mach_absolute_time(); }
 
 }  // namespace ios
+
+namespace host::exported {
+
+uint64_t GSCurrentEventTimestamp() { return host::GSCurrentEventTimestamp(); }
+ios::GSEventRef GSEventCreateWithEventRecord(const uint8_t* record) {
+  return host::GSEventCreateWithEventRecord(record);
+}
+
+void FigVibratorInitialize(int32_t arg) { host::FigVibratorInitialize(arg); }
+void FigVibratorPlayVibrationWithDictionary(ios::CFDictionaryRef pattern, int32_t a, int32_t b,
+                                            void* c, void* d) {
+  host::FigVibratorPlayVibrationWithDictionary(host::dictOf(pattern), a, b, c, d);
+}
+void AudioServicesPlaySystemSoundWithVibration(ios::SystemSoundID sound, ios::id object,
+                                               ios::CFDictionaryRef pattern) {
+  host::AudioServicesPlaySystemSoundWithVibration(sound, object, host::dictOf(pattern));
+}
+
+}  // namespace host::exported

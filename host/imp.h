@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <type_traits>
 #include <typeinfo>
 
 #include "host/sel.h"
@@ -26,10 +27,20 @@ class SignatureMismatch : public std::logic_error {
   using std::logic_error::logic_error;
 };
 
+// A method's shape as the phone's calling convention sees it: how many named arguments it takes
+// (one per ':' of its selector; on arm64 they travel in registers) and whether a nil-terminated
+// list follows them (on the stack). `named` is -1 where the engine does not know it (a plug-in's
+// plain function).
+struct MethodShape {
+  int named = -1;
+  bool variadic = false;
+};
+
 class ImpBase {
  public:
-  ImpBase(const std::type_info& signature, const ImageInstance* owner, bool traced)
-      : signature_(signature), owner_(owner), traced_(traced) {}
+  ImpBase(const std::type_info& signature, const ImageInstance* owner, bool traced,
+          MethodShape shape = {})
+      : signature_(signature), owner_(owner), traced_(traced), shape_(shape) {}
   virtual ~ImpBase() = default;
   // The method's signature without receiver and selector, as a function type: void(Id, long).
   const std::type_info& signature() const { return signature_; }
@@ -40,6 +51,7 @@ class ImpBase {
   bool traced() const { return traced_; }
   // The plain function behind a plug-in's implementation; null for the device's closures.
   virtual ios::IMP address() const { return nullptr; }
+  const MethodShape& shape() const { return shape_; }
 
   // Calls with the arguments packed as std::tuple<A...> at `args`; stores the result at `result`
   // (null for void). The caller has checked the signature.
@@ -51,6 +63,7 @@ class ImpBase {
   const std::type_info& signature_;
   const ImageInstance* owner_;
   bool traced_;
+  MethodShape shape_;
 };
 
 // Records a traced call; defined with the trace (trace_hook.h), declared here so that the
@@ -61,6 +74,18 @@ void recordPluginCallPacked(const CallOrigin& origin, Id self, Sel cmd, std::tup
 template <class Sig>
 class TypedImp;
 
+// The shape of a method whose implementation takes A... after the receiver and selector; the
+// list of a variadic method arrives as its last argument, an ios::VarArgs.
+template <class... A>
+constexpr MethodShape shapeOf() {
+  constexpr int n = int(sizeof...(A));
+  if constexpr (n > 0) {
+    using Last = std::tuple_element_t<n - 1, std::tuple<A...>>;
+    if constexpr (std::is_same_v<Last, ios::VarArgs>) return MethodShape{n - 1, true};
+  }
+  return MethodShape{n, false};
+}
+
 template <class R, class... A>
 class TypedImp<R(A...)> final : public ImpBase {
  public:
@@ -69,7 +94,8 @@ class TypedImp<R(A...)> final : public ImpBase {
   // as its last argument.
   TypedImp(Fn fn, const ImageInstance* owner, bool traced,
            const std::type_info* signature = nullptr)
-      : ImpBase(signature ? *signature : typeid(R(A...)), owner, traced), fn_(std::move(fn)) {}
+      : ImpBase(signature ? *signature : typeid(R(A...)), owner, traced, shapeOf<A...>()),
+        fn_(std::move(fn)) {}
   R call(Id self, Sel cmd, A... args) const { return fn_(self, cmd, args...); }
 
   void invokePacked(Id self, Sel cmd, void* args, void* result) const override {
@@ -107,5 +133,12 @@ class FnImp final : public ImpBase {
 using Imp = std::shared_ptr<const ImpBase>;
 
 std::string demangle(const std::type_info& t);
+
+// Refuses an implementation whose shape is not the one the selector gives a method: as many named
+// arguments as the selector has colons. A variadic method's first list element is named
+// (`otherButtonTitles:(id)first, ...`), so a declaration that moves it into the list is refused.
+void checkShape(Sel sel, const ImpBase& imp, const char* className);
+// The shape in words, for errors: "5 named arguments, then a nil-terminated list".
+std::string describeShape(const MethodShape& shape);
 
 }  // namespace host

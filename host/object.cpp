@@ -79,6 +79,7 @@ const Method* objc_class::cacheFill(Sel sel) const {
 }
 
 Method& objc_class::setOwnMethod(Sel sel, Imp imp, std::string types) {
+  if (imp) host::checkShape(sel, *imp, (std::string(isMeta_ ? "+[" : "-[") + name_).c_str());
   Method& m = methods_[sel->index];
   m.sel = sel;
   m.imp = std::move(imp);

@@ -133,6 +133,14 @@ struct objc_class : objc_object {
         std::move(name), typeid(T), ios::typeEncoding<T>(), [] { return std::any(T{}); },
         [](std::any& v) -> void* { return std::any_cast<T>(&v); });
   }
+  // An object variable declared with its class (`NSHashTable* _observers`): encoded as the
+  // phone's compiler writes it, `@"NSHashTable"`, and read as an id.
+  Ivar addObjectIvar(std::string name, const std::string& className) {
+    return addIvarImpl(
+        std::move(name), typeid(ios::id), ("@\"" + className + "\"").c_str(),
+        [] { return std::any(ios::id{}); },
+        [](std::any& v) -> void* { return std::any_cast<ios::id>(&v); });
+  }
   Ivar findIvar(const std::string& name) const;
   size_t ivarCount() const;
   void collectIvarDefaults(std::vector<std::any>& out) const;

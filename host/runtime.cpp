@@ -1,6 +1,10 @@
 #include "host/runtime.h"
 
+#include <cctype>
+#include <cstring>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "host/context.h"
 #include "host/message.h"
@@ -56,9 +60,29 @@ Id Runtime::createInstance(Class* cls) {
   return raw;
 }
 
+std::string describeShape(const MethodShape& shape) {
+  std::string words =
+      std::to_string(shape.named) + " named argument" + (shape.named == 1 ? "" : "s");
+  return shape.variadic ? words + ", then a nil-terminated list" : words;
+}
+
+void checkShape(Sel sel, const ImpBase& imp, const char* className) {
+  const MethodShape& shape = imp.shape();
+  if (shape.named < 0) return;
+  const std::string& name = selName(sel);
+  int colons = 0;
+  for (char c : name) colons += c == ':';
+  if (shape.named == colons) return;
+  throw SignatureMismatch(std::string(className) + " " + name + "] takes " +
+                          std::to_string(colons) + " named argument" + (colons == 1 ? "" : "s") +
+                          " (one per ':'), declared as " + demangle(imp.signature()) + " with " +
+                          describeShape(shape));
+}
+
 void throwMismatch(const ImpBase& imp, const std::type_info& wanted, Sel sel) {
-  throw SignatureMismatch(selName(sel) + " is " + demangle(imp.signature()) + ", called as " +
-                          demangle(wanted));
+  std::string shape = imp.shape().named >= 0 ? " (" + describeShape(imp.shape()) + ")" : "";
+  throw SignatureMismatch(selName(sel) + " is " + demangle(imp.signature()) + shape +
+                          ", called as " + demangle(wanted));
 }
 
 Class* objc_getClass(std::string_view name) { return currentProcess().runtime().getClass(name); }
@@ -72,7 +96,63 @@ static Json hookArgs(Class* cls, Sel sel, const char* kind) {
   return a;
 }
 
+namespace {
+
+// Past one type of an Objective-C type encoding: its qualifiers, the type (a pointer's pointee,
+// an object's quoted class, a structure, array or union to its closing bracket) and any offset
+// digits after it.
+const char* skipType(const char* t) {
+  while (*t && std::strchr("rnNoORV", *t)) ++t;
+  if (!*t) return t;
+  const char c = *t++;
+  if (c == '^') {
+    t = skipType(t);
+  } else if (c == '@' && *t == '?') {
+    ++t;
+  } else if (c == '@' && *t == '"') {
+    const char* close = std::strchr(t + 1, '"');
+    t = close ? close + 1 : t + std::strlen(t);
+  } else if (c == '{' || c == '[' || c == '(') {
+    int depth = 1;
+    for (; *t && depth > 0; ++t) {
+      if (*t == '{' || *t == '[' || *t == '(') ++depth;
+      if (*t == '}' || *t == ']' || *t == ')') --depth;
+    }
+  }
+  while (std::isdigit(static_cast<unsigned char>(*t))) ++t;
+  return t;
+}
+
+// Refuses an added method's type encoding that is not a method's of this selector: the return
+// type, the receiver ('@'), the selector (':'), then one type per ':' of the selector. Nothing on
+// the phone checks it, but whatever builds a method signature from it (forwarding, a proxy,
+// NSInvocation) reads the arguments it describes.
+void checkMethodTypes(Class* cls, Sel sel, const char* types) {
+  std::vector<std::string> parts;
+  for (const char* t = types; *t;) {
+    const char* next = skipType(t);
+    parts.emplace_back(t, next);
+    t = next;
+  }
+  const std::string& name = selName(sel);
+  size_t colons = 0;
+  for (char c : name) colons += c == ':';
+  const auto bare = [](const std::string& part) {
+    return part.substr(0, part.find_first_of("0123456789"));
+  };
+  if (parts.size() >= 3 && bare(parts[1]) == "@" && bare(parts[2]) == ":" &&
+      parts.size() - 3 == colons)
+    return;
+  throw SignatureMismatch(std::string(cls->isMetaclass() ? "+[" : "-[") +
+                          cls->instanceClass()->name() + " " + name + "] added with types \"" +
+                          types + "\": a method's are its return type, '@', ':' and " +
+                          std::to_string(colons) + " argument type" + (colons == 1 ? "" : "s"));
+}
+
+}  // namespace
+
 bool class_addMethod(Class* cls, Sel sel, Imp imp, const char* types) {
+  if (cls && types) checkMethodTypes(cls, sel, types);
   Json a = hookArgs(cls, sel, "add");
   a["types"] = types ? types : "";
   currentProcess().world().recordOp("class_addMethod", std::move(a));

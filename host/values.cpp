@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "host/context.h"
 #include "host/foundation.h"
@@ -85,6 +86,13 @@ void defineStrings(Runtime& rt) {
     const std::string* a = stringOf(self);
     const std::string* b = stringOf(other);
     return a && b && *a == *b;
+  });
+  // A new string of the two texts; nil is refused, as the phone raises for it.
+  defineMethod<Id(Id)>(str, "stringByAppendingString:", [](Id self, Sel, Id other) {
+    const std::string* a = stringOf(self);
+    const std::string* b = stringOf(other);
+    if (!b) throw std::logic_error("-[NSString stringByAppendingString:] given nil or no string");
+    return makeString((a ? *a : std::string()) + *b);
   });
   // NSString reads its leading number, as NSNumber's readings do for numbers.
   defineNumberReadings(str);

@@ -25,8 +25,8 @@ constexpr float kDefaultIntensity = 60.0f;
 // plug-in has always asked none.
 constexpr auto kNoSuspensionBehavior = static_cast<ios::CFNotificationSuspensionBehavior>(0);
 
-using FigInitialize = void(int32_t);
-using FigPlay = void(ios::CFDictionaryRef, int32_t, int32_t, void*, void*);
+using FigInitialize = ios::FigVibratorInitializeFn;
+using FigPlay = ios::FigVibratorPlayVibrationWithDictionaryFn;
 
 ios::SEL sel(const char* name) { return ios::sel_registerName(name); }
 
@@ -107,10 +107,10 @@ void vibrateNot6s(ios::CFNotificationCenterRef, void*, ios::CFStringRef, const v
 void tcMediaservConstructor() {
   ios::CFNotificationCenterRef center = ios::CFNotificationCenterGetDarwinNotifyCenter();
   ios::CFNotificationCenterAddObserver(center, nullptr, &vibrate6s,
-                                       ios::CFSTR("com.brindlefox.tactora8.vibrate.6s"), nullptr,
+                                       CFSTR("com.brindlefox.tactora8.vibrate.6s"), nullptr,
                                        kNoSuspensionBehavior);
   ios::CFNotificationCenterAddObserver(center, nullptr, &vibrateNot6s,
-                                       ios::CFSTR("com.brindlefox.tactora8.vibrate.not6s"), nullptr,
+                                       CFSTR("com.brindlefox.tactora8.vibrate.not6s"), nullptr,
                                        kNoSuspensionBehavior);
 }
 

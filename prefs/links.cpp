@@ -6,8 +6,6 @@
 #include <ios/foundation.h>
 #include <ios/objc.h>
 
-#include <string>
-
 #include "prefs/pane_actions.h"
 
 namespace tactora {
@@ -22,10 +20,10 @@ constexpr char kShareText[] =
     "I'm loving Tactora by @brindleFox! Give your iPhone home button a break! Check it out on "
     "Cydia!";
 // A follow without a Twitter app shows the profile's web address instead of opening it.
-constexpr const char* kProfilePage = "https://twitter.com/";
-constexpr const char* kSkylarchPage = "https://skylarch.example.com/";
-constexpr const char* kAppListPackage = "cydia://package/applist";
-constexpr const char* kFlipControlCenterPackage = "cydia://package/com.ashgrove.flipcontrolcenter";
+constexpr char kProfilePage[] = "https://twitter.com/";
+constexpr char kSkylarchPage[] = "https://skylarch.example.com/";
+constexpr char kAppListPackage[] = "cydia://package/applist";
+constexpr char kFlipControlCenterPackage[] = "cydia://package/com.ashgrove.flipcontrolcenter";
 // Marks the AppList install alert, the only alert whose dismissal does anything.
 constexpr long kInstallAlertTag = 1000;
 constexpr long kInstallButton = 1;
@@ -45,8 +43,18 @@ constexpr TwitterClient kTwitterClients[] = {
     {"echofon://", "echofon:///user_timeline?"},
 };
 
-id link(const std::string& text) {
-  return ios::msgSend<id(id)>(ios::objc_getClass("NSURL"), sel("URLWithString:"), makeString(text));
+// An NSString of text that is not a literal.
+id stringWith(const char* text) {
+  return ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"), sel("stringWithUTF8String:"),
+                                       text);
+}
+
+id joined(id text, id more) {
+  return ios::msgSend<id(id)>(text, sel("stringByAppendingString:"), more);
+}
+
+id link(id text) {
+  return ios::msgSend<id(id)>(ios::objc_getClass("NSURL"), sel("URLWithString:"), text);
 }
 
 id application() {
@@ -54,9 +62,7 @@ id application() {
 }
 
 // Whether the link opened is nobody's concern: a link no app takes simply shows nothing.
-void open(const std::string& text) {
-  ios::msgSend<bool(id)>(application(), sel("openURL:"), link(text));
-}
+void open(id text) { ios::msgSend<bool(id)>(application(), sel("openURL:"), link(text)); }
 
 // A constant of UIKit's that may be missing on the running platform, as a weak-linked symbol:
 // added to `types` when the platform has it.
@@ -65,15 +71,14 @@ void addActivityType(id types, const char* name) {
   if (constant && *constant) ios::msgSend<void(id)>(types, sel("addObject:"), *constant);
 }
 
-// An alert to show (the caller shows and releases it); `others` is a nil-terminated list of the
-// other buttons' titles.
-template <class... Others>
-id newAlert(const std::string& title, const std::string& message, id delegate, id cancel,
-            Others... others) {
+// An alert to show (the caller shows and releases it) with at most one other button; `other` is
+// nil for none. UIAlertView's first other-button title is a named argument: on arm64 it travels
+// in a register and only the list after it on the stack, so it is passed as one.
+id newAlert(id title, id message, id delegate, id cancel, id other) {
   id alert = ios::msgSend<id()>(ios::objc_getClass("UIAlertView"), sel("alloc"));
-  return ios::msgSend<id(id, id, id, id, ...)>(
-      alert, sel("initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:"),
-      makeString(title), makeString(message), delegate, cancel, others...);
+  return ios::msgSend<id(id, id, id, id, id, ...)>(
+      alert, sel("initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:"), title,
+      message, delegate, cancel, other, nil);
 }
 
 void showAndRelease(id alert) {
@@ -105,35 +110,36 @@ void showShareLove(id self, SEL, id row) {
 
 // Opens the profile in the first Twitter app that is installed; without one, the alert only
 // tells where the profile is, and nothing opens.
-void follow(const std::string& handle) {
+void follow(id handle) {
   id app = application();
   for (const TwitterClient& client : kTwitterClients)
-    if (ios::msgSend<bool(id)>(app, sel("canOpenURL:"), link(client.probe))) {
-      open(client.profile + handle);
+    if (ios::msgSend<bool(id)>(app, sel("canOpenURL:"), link(stringWith(client.probe)))) {
+      open(joined(stringWith(client.profile), handle));
       return;
     }
-  showAndRelease(
-      newAlert("Follow @" + handle, kProfilePage + handle, nil, ios::NSSTR("Dismiss"), nil));
+  showAndRelease(newAlert(joined(ios::NSSTR("Follow @"), handle),
+                          joined(ios::NSSTR(kProfilePage), handle), nil, ios::NSSTR("Dismiss"),
+                          nil));
 }
 
-void dunmarrow(id, SEL, id) { follow("dunmarrow"); }
-void pimlott(id, SEL, id) { follow("Oltmark"); }
+void dunmarrow(id, SEL, id) { follow(ios::NSSTR("dunmarrow")); }
+void pimlott(id, SEL, id) { follow(ios::NSSTR("Oltmark")); }
 
-void checkoutSkylarch(id, SEL, id) { open(kSkylarchPage); }
+void checkoutSkylarch(id, SEL, id) { open(ios::NSSTR(kSkylarchPage)); }
 
 void openApplist(id self, SEL, id) {
-  id alert = newAlert("AppList", translate(self, "APPLIST_INSTALL"), self, ios::NSSTR("Cancel"),
-                      ios::NSSTR("Yes"), nil);
+  id alert = newAlert(ios::NSSTR("AppList"), translate(self, ios::NSSTR("APPLIST_INSTALL")), self,
+                      ios::NSSTR("Cancel"), ios::NSSTR("Yes"));
   ios::msgSend<void(long)>(alert, sel("setTag:"), kInstallAlertTag);
   showAndRelease(alert);
 }
 
 void alertDismissed(id, SEL, id alert, long index) {
   if (index == kInstallButton && ios::msgSend<long()>(alert, sel("tag")) == kInstallAlertTag)
-    open(kAppListPackage);
+    open(ios::NSSTR(kAppListPackage));
 }
 
-void openFCC(id, SEL, id) { open(kFlipControlCenterPackage); }
+void openFCC(id, SEL, id) { open(ios::NSSTR(kFlipControlCenterPackage)); }
 
 void addAction(ios::Class cls, const char* name, void (*fn)(id, SEL, id)) {
   ios::class_addMethod(cls, sel(name), ios::imp(fn), ios::methodTypeEncoding<void(id)>());

@@ -5,8 +5,6 @@
 #include <ios/foundation.h>
 #include <ios/objc.h>
 
-#include <string>
-
 #include "prefs/pane_actions.h"
 
 namespace tactora {
@@ -30,17 +28,24 @@ id stringAt(id dictionary, id key) {
   return isString(value) ? value : nil;
 }
 
-bool fileExists(const char* path) {
+bool fileExists(id path) {
   id manager = ios::msgSend<id()>(ios::objc_getClass("NSFileManager"), sel("defaultManager"));
-  return ios::msgSend<bool(id)>(manager, sel("fileExistsAtPath:"), makeString(path));
+  return ios::msgSend<bool(id)>(manager, sel("fileExistsAtPath:"), path);
+}
+
+bool equal(id string, id other) {
+  return ios::msgSend<bool(id)>(string, sel("isEqualToString:"), other);
 }
 
 // Which rows stay depends on the optional packages: each "DISABLED_APPS" variant and the
 // FlipControlCenter offer fit only one state of the phone.
-bool keeps(const std::string& name, long cellType) {
-  if (name == "DISABLED_APPS")
-    return cellType == kButtonCell ? !fileExists(kAppListProbe) : fileExists(kAppListProbe);
-  if (name == "INSTALL_FLIPSWITCH") return !fileExists(kFlipControlCenterProbe);
+bool keeps(id name, long cellType) {
+  if (equal(name, ios::NSSTR("DISABLED_APPS"))) {
+    const bool appList = fileExists(ios::NSSTR(kAppListProbe));
+    return cellType == kButtonCell ? !appList : appList;
+  }
+  if (equal(name, ios::NSSTR("INSTALL_FLIPSWITCH")))
+    return !fileExists(ios::NSSTR(kFlipControlCenterProbe));
   return true;
 }
 
@@ -52,7 +57,7 @@ id translatedTitles(id self, id titles) {
   for (unsigned long i = 0; i < count; ++i) {
     id key = ios::msgSend<id(unsigned long)>(keys, sel("objectAtIndex:"), i);
     id title = ios::msgSend<id(id)>(titles, sel("objectForKey:"), key);
-    if (isString(title)) title = makeString(translate(self, textOf(title)));
+    if (isString(title)) title = translate(self, title);
     ios::msgSend<void(id, id)>(translated, sel("setObject:forKey:"), title, key);
   }
   return translated;
@@ -63,18 +68,17 @@ id localizedSpecifiers(id self, SEL, id rows) {
   const unsigned long count = ios::msgSend<unsigned long()>(rows, sel("count"));
   for (unsigned long i = 0; i < count; ++i) {
     id row = ios::msgSend<id(unsigned long)>(rows, sel("objectAtIndex:"), i);
-    const std::string name = textOf(ios::msgSend<id()>(row, sel("name")));
-    if (name.empty()) {
+    id name = ios::msgSend<id()>(row, sel("name"));
+    if (!isString(name) || ios::msgSend<unsigned long()>(name, sel("length")) == 0) {
       ios::msgSend<void(id)>(result, sel("addObject:"), row);
     } else {
       if (keeps(name, ios::msgSend<long()>(row, sel("cellType"))))
         ios::msgSend<void(id)>(result, sel("addObject:"), row);
-      ios::msgSend<void(id)>(row, sel("setName:"), makeString(translate(self, name)));
+      ios::msgSend<void(id)>(row, sel("setName:"), translate(self, name));
     }
     id footer = ios::msgSend<id(id)>(row, sel("propertyForKey:"), ios::NSSTR("footerText"));
     if (isString(footer))
-      ios::msgSend<void(id, id)>(row, sel("setProperty:forKey:"),
-                                 makeString(translate(self, textOf(footer))),
+      ios::msgSend<void(id, id)>(row, sel("setProperty:forKey:"), translate(self, footer),
                                  ios::NSSTR("footerText"));
     if (id titles = ios::msgSend<id()>(row, sel("titleDictionary")))
       ios::msgSend<void(id)>(row, sel("setTitleDictionary:"), translatedTitles(self, titles));
@@ -179,23 +183,12 @@ bool isString(id object) {
                                                   ios::objc_getClass("NSString"));
 }
 
-std::string textOf(id object) {
-  if (!isString(object)) return std::string();
-  const char* text = ios::msgSend<const char*()>(object, sel("UTF8String"));
-  return text ? std::string(text) : std::string();
-}
-
-id makeString(const std::string& text) {
-  return ios::msgSend<id(const char*)>(ios::objc_getClass("NSString"), sel("stringWithUTF8String:"),
-                                       text.c_str());
-}
-
-std::string translate(id controller, const std::string& text) {
+id translate(id controller, id text) {
   id bundle = ios::msgSend<id()>(controller, sel("bundle"));
   if (!bundle) return text;
-  id key = makeString(text);
-  return textOf(ios::msgSend<id(id, id, id)>(bundle, sel("localizedStringForKey:value:table:"), key,
-                                             key, nil));
+  id translated = ios::msgSend<id(id, id, id)>(bundle, sel("localizedStringForKey:value:table:"),
+                                               text, text, nil);
+  return isString(translated) ? translated : ios::NSSTR("");
 }
 
 void tactoraPaneConstructor() { defineController(); }

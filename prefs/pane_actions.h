@@ -4,8 +4,6 @@
 
 #include <ios/objc.h>
 
-#include <string>
-
 namespace tactora {
 
 // `sel_registerName`, short, for the many messages the pane sends.
@@ -13,13 +11,11 @@ inline ios::SEL sel(const char* name) { return ios::sel_registerName(name); }
 
 // Whether `object` is an NSString (nil is not).
 bool isString(ios::id object);
-// The text of an NSString; empty for nil or anything else.
-std::string textOf(ios::id object);
-// An NSString made from `text`.
-ios::id makeString(const std::string& text);
 
-// The bundle's translation of a text, which is its own key; the text itself when untranslated.
-std::string translate(ios::id controller, const std::string& text);
+// The bundle's translation of an NSString, which is its own key; the text itself when
+// untranslated or when the controller has no bundle; an empty string when the bundle answers
+// anything but a string.
+ios::id translate(ios::id controller, ios::id text);
 
 // Shows the pane's alert with the translation of `textKey` and a button that dismisses it.
 void showNotice(ios::id controller, const char* textKey);

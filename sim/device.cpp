@@ -67,7 +67,7 @@ void Device::boot() {
   startMediaServer(d.world, d.config.missingSymbols);
 
   host::Process& springBoard = d.world.addProcess("SpringBoard", "com.apple.springboard");
-  addMediaToolbox(springBoard, d.config.missingSymbols);
+  addSpringBoardPrivateLibraries(springBoard, d.config.missingSymbols);
   d.sb = std::make_unique<SpringBoard>(springBoard, d.config);
   springBoard.run([&] {
     defineSpringBoardClasses(*d.sb);

@@ -30,11 +30,18 @@ struct SelectorName {
 
 // "name"_sel: the selector of a literal name, registered once for each name. Registering hashes
 // the whole name, which at every touch would cost the plug-in more than its messages do; a
-// selector lives as long as the program, so the first answer stays right.
+// selector lives as long as the program, so the first answer stays right. The cache is
+// zero-initialised, not dynamically: no initialisation guard (a C++ runtime call) is needed, and
+// two threads that race the first registration store the same selector.
 template <SelectorName name>
 SEL operator""_sel() {
-  static const SEL cached = ios::sel_registerName(name.text);
-  return cached;
+  static SEL cached = nullptr;
+  SEL found = __atomic_load_n(&cached, __ATOMIC_ACQUIRE);
+  if (!found) {
+    found = ios::sel_registerName(name.text);
+    __atomic_store_n(&cached, found, __ATOMIC_RELEASE);
+  }
+  return found;
 }
 
 // A class by name, remembered in `slot` once found; a class not found is looked up again.

@@ -4,7 +4,7 @@
 
 #include "package/package.h"
 #include "sim/scenario/runner.h"
-#include "springboard/images.h"
+#include "springboard/startup/hook_rows.h"
 
 namespace {
 
@@ -23,20 +23,20 @@ struct Ref {
 const Ref kReference[] = {
     {"SpringBoard", false, "_menuButtonDown:", false, "", Both},
     {"SpringBoard", false, "_menuButtonUp:", false, "", Both},
-    {"SpringBoard", false, "clearBoolean", true, "v:", Both},
+    {"SpringBoard", false, "clearBoolean", true, "v@:", Both},
     {"SpringBoard", false, "isMenuDoubleTapAllowed", false, "", Both},
     {"SBScreenShotter", false, "saveScreenshot:", false, "", Both},
-    {"SBScreenShotter", false, "clearBoolean", true, "v:", Both},
-    {"<trigger>", false, "clearTimer:", true, "v:@", Both},
-    {"<trigger>", false, "handleTouchUp", true, "v:", Both},
-    {"<trigger>", false, "handleTouchDown", true, "v:", Both},
-    {"<trigger>", false, "handleNoPasscodeUnlock:", true, "v:", Both},
-    {"<trigger>", false, "handleTouchHeld", true, "v:", Both},
+    {"SBScreenShotter", false, "clearBoolean", true, "v@:", Both},
+    {"<trigger>", false, "clearTimer:", true, "v@:@", Both},
+    {"<trigger>", false, "handleTouchUp", true, "v@:", Both},
+    {"<trigger>", false, "handleTouchDown", true, "v@:", Both},
+    {"<trigger>", false, "handleNoPasscodeUnlock:", true, "v@:q", Both},
+    {"<trigger>", false, "handleTouchHeld", true, "v@:", Both},
     {"<trigger>", false, "biometricEventMonitor:handleBiometricEvent:", false, "", Both},
-    {"<trigger>", false, "tryNoPasscodeUnlock:", true, "v@:", IOS9},
+    {"<trigger>", false, "tryNoPasscodeUnlock:", true, "B@:q", IOS9},
     {"<trigger>", false, "_expirationTimerFired:", false, "", Both},
-    {"<trigger>", false, "tapTimerFired:", true, "v@:@@", Both},
-    {"<trigger>", false, "holdTimerFired:", true, "v@:@@", Both},
+    {"<trigger>", false, "tapTimerFired:", true, "v@:@", Both},
+    {"<trigger>", false, "holdTimerFired:", true, "v@:@", Both},
     {"<trigger>", false, "unlockDeviceFired:", true, "v@:@", Both},
     {"SBLockScreenViewController", false, "biometricEventMonitorDidAuthenticate:", false, "", IOS8},
     {"SBReachabilityManager", true, "reachabilitySupported", false, "", Both},
@@ -49,8 +49,8 @@ const Ref kReference[] = {
     {"SBUIBiometricEventMonitor", false, "noteScreenDidTurnOff", false, "", Both},
     {"SBUIBiometricEventMonitor", false, "noteScreenWillTurnOn", false, "", Both},
     {"SBUIBiometricEventMonitor", false, "setLockScreenTopmost:", false, "", IOS9},
-    {"SBUIBiometricEventMonitor", false, "enableSensing", true, "v:@", Both},
-    {"SBUIBiometricEventMonitor", false, "sleepQuickUnlockFired:", true, "v:@", Both},
+    {"SBUIBiometricEventMonitor", false, "enableSensing", true, "v@:", Both},
+    {"SBUIBiometricEventMonitor", false, "sleepQuickUnlockFired:", true, "v@:@", Both},
     {"SBApplication", false, "setApplicationState:", false, "", Both},
     {"SBControlCenterSwipeGestureRecognizer", false, "touchesBegan:", false, "", IOS8},
     {"SBControlCenterController", false,

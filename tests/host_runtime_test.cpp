@@ -5,6 +5,7 @@
 #include "host/foundation.h"
 #include "host/message.h"
 #include "host/process.h"
+#include "host/values.h"
 #include "host/world.h"
 #include "temp_root.h"
 
@@ -92,6 +93,92 @@ TEST_F(RuntimeTest, SignatureMismatchFailsLoudly) {
   });
 }
 
+// A method's named arguments are one per ':' of its selector, however its C++ type reads: a
+// declaration that moves the first element of a nil-terminated list into the list (as
+// `otherButtonTitles:(id)first, ...` once was), or that drops or adds an argument, is refused
+// when the method is defined, so no send or replacement can be made to match it.
+struct ShapeCase {
+  const char* name;
+  void (*define)(Class*);
+  const char* refusal;  // part of the error; null when the shape is the selector's
+};
+
+void defineAlertLike(Class* c) {
+  defineVariadicMethod<Id(Id, Id, ...)>(c, "initWithTitle:otherButtonTitles:",
+                                        [](Id self, Sel, Id, Id, ios::VarArgs) { return self; });
+}
+void defineListInsteadOfFirst(Class* c) {
+  defineVariadicMethod<Id(Id, ...)>(
+      c, "initWithTitle:otherButtonTitles:", [](Id self, Sel, Id, ios::VarArgs) { return self; });
+}
+void defineList(Class* c) {
+  defineVariadicMethod<Id(Id, ...)>(
+      c, "arrayWithObjects:", [](Id self, Sel, Id, ios::VarArgs) { return self; });
+}
+void defineMissingArgument(Class* c) {
+  defineMethod<void()>(c, "setTag:", [](Id, Sel) {});
+}
+void defineExtraArgument(Class* c) {
+  defineMethod<void(Id)>(c, "show", [](Id, Sel, Id) {});
+}
+void defineTwo(Class* c) {
+  defineMethod<void(Id, long)>(c, "alertView:clickedButtonAtIndex:", [](Id, Sel, Id, long) {});
+}
+
+class MethodShapeTest : public RuntimeTest, public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(MethodShapeTest, ANamedArgumentPerColon) {
+  const ShapeCase& c = GetParam();
+  proc.run([&] {
+    Class* cls = proc.runtime().defineClass("Shaped", objc_getClass("NSObject"));
+    if (!c.refusal) {
+      EXPECT_NO_THROW(c.define(cls));
+      return;
+    }
+    try {
+      c.define(cls);
+      ADD_FAILURE() << "a method of another shape than its selector's was defined";
+    } catch (const SignatureMismatch& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, MethodShapeTest,
+    ::testing::Values(
+        ShapeCase{"firstListElementNamed", &defineAlertLike, nullptr},
+        ShapeCase{"firstListElementInTheList", &defineListInsteadOfFirst,
+                  "-[Shaped initWithTitle:otherButtonTitles:] takes 2 named arguments"},
+        ShapeCase{"listAfterOneNamed", &defineList, nullptr},
+        ShapeCase{"missingArgument", &defineMissingArgument,
+                  "takes 1 named argument (one per ':'), declared as void () with 0 named"},
+        ShapeCase{"extraArgument", &defineExtraArgument, "takes 0 named arguments"},
+        ShapeCase{"two", &defineTwo, nullptr}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A send of another shape than the method's is refused, and the error says the method's shape.
+TEST_F(RuntimeTest, AVariadicSendOfAnotherShapeIsRefusedNamingTheShape) {
+  proc.run([&] {
+    Class* cls = proc.runtime().defineClass("Alerting", objc_getClass("NSObject"));
+    defineAlertLike(cls);
+    Id obj = send<Id()>(send<Id()>(cls, sels::alloc()), sels::init());
+    Id title = makeString("t");
+    EXPECT_EQ(ios::msgSend<Id(Id, Id, ...)>(obj, sel("initWithTitle:otherButtonTitles:"), title,
+                                            title, nullptr),
+              obj);
+    try {
+      ios::msgSend<Id(Id, ...)>(obj, sel("initWithTitle:otherButtonTitles:"), title, title,
+                                nullptr);
+      ADD_FAILURE() << "a send with the first list element in the list was taken";
+    } catch (const SignatureMismatch& e) {
+      EXPECT_NE(std::string(e.what()).find("(2 named arguments, then a nil-terminated list)"),
+                std::string::npos)
+          << e.what();
+    }
+  });
+}
+
 TEST_F(RuntimeTest, ReplacingOnAMissingClassLeavesAnEmptySlotThatDoesNothing) {
   Slot<bool()> slot;
   proc.run([&] {
@@ -107,20 +194,58 @@ TEST_F(RuntimeTest, AddedMethodKeepsItsEncodingAndDoesNotReplace) {
   proc.run([&] {
     ContextScope inPlugin(&proc, &plugin);
     EXPECT_TRUE(
-        class_addMethod(c, sel("tapTimerFired:"), makeImp<void(Id)>([](Id, Sel, Id) {}), "v@:@@"));
+        class_addMethod(c, sel("tapTimerFired:"), makeImp<void(Id)>([](Id, Sel, Id) {}), "v@:@"));
     EXPECT_FALSE(class_addMethod(
         c, sel("add:"), makeImp<int64_t(int64_t)>([](Id, Sel, int64_t) { return int64_t(0); }),
         "q@:q"));
     EXPECT_FALSE(class_addMethod(nullptr, sel("x"), makeImp<void()>([](Id, Sel) {}), "v@:"));
   });
   ASSERT_NE(c->ownMethod(sel("tapTimerFired:")), nullptr);
-  EXPECT_EQ(c->ownMethod(sel("tapTimerFired:"))->types, "v@:@@");
+  EXPECT_EQ(c->ownMethod(sel("tapTimerFired:"))->types, "v@:@");
   const auto& recs = world.trace().records();
   ASSERT_EQ(recs.size(), 3u);
   EXPECT_EQ(recs[0].op, "class_addMethod");
-  EXPECT_EQ(recs[0].args["types"], "v@:@@");
+  EXPECT_EQ(recs[0].args["types"], "v@:@");
   EXPECT_EQ(recs[0].by, "plugin");
   EXPECT_EQ(recs[2].args["class"], nullptr);
+}
+
+// An added method's types are a method's: return type, receiver, selector, then one argument per
+// ':' of the selector. Offsets, qualifiers, class names and structures are read as one type each.
+TEST_F(RuntimeTest, AddedMethodTypesMustDescribeTheSelectorsArguments) {
+  struct Case {
+    const char* selector;
+    const char* types;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"clearBoolean", "v@:", true},
+      {"clearBoolean", "v:", false},
+      {"tapTimerFired:", "v@:@", true},
+      {"tapTimerFired:", "v@:@@", false},
+      {"tapTimerFired:", "v@:", false},
+      {"setSourceRect:", "v24@0:8{CGRect={CGPoint=dd}{CGSize=dd}}16", true},
+      {"observe:count:", "v@:@\"NSHashTable\"r^{x=ii}", true},
+      {"observe:count:", "v@:@\"NSHashTable\"", false},
+      {"handle:", "v@?:@", false},
+  };
+  proc.run([&] {
+    ContextScope inPlugin(&proc, &plugin);
+    for (const Case& k : cases) {
+      Class* cls = proc.runtime().allocateClass(std::string("Adder") + std::to_string(&k - cases),
+                                                objc_getClass("NSObject"));
+      // An implementation of the selector's own shape: only the types are in question.
+      const std::string name = k.selector;
+      Imp imp = name.find(':') == std::string::npos ? makeImp<void()>([](Id, Sel) {})
+                : name.find(':') + 1 == name.size() ? makeImp<void(Id)>([](Id, Sel, Id) {})
+                                                    : makeImp<void(Id, Id)>([](Id, Sel, Id, Id) {});
+      if (k.taken)
+        EXPECT_TRUE(class_addMethod(cls, sel(k.selector), imp, k.types)) << k.types;
+      else
+        EXPECT_THROW(class_addMethod(cls, sel(k.selector), imp, k.types), SignatureMismatch)
+            << k.types;
+    }
+  });
 }
 
 TEST_F(RuntimeTest, ClassMethodsLiveOnTheMetaclass) {
@@ -139,15 +264,24 @@ TEST_F(RuntimeTest, ClassMethodsLiveOnTheMetaclass) {
 TEST_F(RuntimeTest, InstanceVariablesAreFoundByNameAndTypeChecked) {
   proc.run([&] {
     Class* c = proc.runtime().defineClass("Monitor", objc_getClass("NSObject"));
-    c->addIvar<uint8_t>("_screenIsOff");
+    c->addIvar<bool>("_screenIsOff");
+    c->addObjectIvar("_observers", "NSHashTable");
     Class* sub = proc.runtime().defineClass("SubMonitor", c);
     Id obj = send<Id()>(send<Id()>(sub, sels::alloc()), sels::init());
     Ivar iv = class_getInstanceVariable(object_getClass(obj), "_screenIsOff");
     ASSERT_NE(iv, nullptr);
-    EXPECT_EQ(ivarRef<uint8_t>(obj, iv), 0);
-    ivarRef<uint8_t>(obj, iv) = 1;
-    EXPECT_EQ(ivarRef<uint8_t>(obj, iv), 1);
-    EXPECT_THROW(ivarRef<bool>(obj, iv), SignatureMismatch);
+    EXPECT_FALSE(ivarRef<bool>(obj, iv));
+    ivarRef<bool>(obj, iv) = true;
+    EXPECT_TRUE(ivarRef<bool>(obj, iv));
+    // A BOOL is a bool on arm64 ('B'): not an unsigned char ('C').
+    EXPECT_STREQ(ios::ivar_getTypeEncoding(iv), "B");
+    EXPECT_THROW(ivarRef<uint8_t>(obj, iv), SignatureMismatch);
+    // An object declared with its class reads as an id, and as nothing else.
+    Ivar observers = class_getInstanceVariable(object_getClass(obj), "_observers");
+    ASSERT_NE(observers, nullptr);
+    EXPECT_STREQ(ios::ivar_getTypeEncoding(observers), "@\"NSHashTable\"");
+    EXPECT_EQ(ivarRef<Id>(obj, observers), nullptr);
+    EXPECT_THROW(ivarRef<Class*>(obj, observers), SignatureMismatch);
     EXPECT_EQ(class_getInstanceVariable(c, "_missing"), nullptr);
   });
 }

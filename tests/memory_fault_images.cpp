@@ -31,7 +31,7 @@ void onPost(ios::CFNotificationCenterRef, void*, ios::CFStringRef, const void*,
 template <void (*Deed)(), size_t N>
 void observe(const char (&name)[N]) {
   ios::CFNotificationCenterAddObserver(ios::CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
-                                       &onPost<Deed>, ios::CFSTR(name), nullptr,
+                                       &onPost<Deed>, ios::NSSTR(name), nullptr,
                                        ios::CFNotificationSuspensionBehaviorDeliverImmediately);
 }
 

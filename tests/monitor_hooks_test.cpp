@@ -41,7 +41,8 @@ class MonitorHooks : public testing_support::PluginFixture {
     sb.run([&] {
       Runtime& rt = sb.runtime();
       monitorClass = rt.defineClass("SBUIBiometricEventMonitor", objc_getClass("NSObject"));
-      Ivar observers = withObservers ? monitorClass->addIvar<Id>("_observers") : nullptr;
+      Ivar observers =
+          withObservers ? monitorClass->addObjectIvar("_observers", "NSHashTable") : nullptr;
       defineMethod<Id()>(monitorClass, "init", [this, observers](Id self, Sel) -> Id {
         if (initYieldsNothing) return nullptr;
         if (observers) ivarRef<Id>(self, observers) = makeObject("NSHashTable");

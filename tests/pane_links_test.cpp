@@ -281,7 +281,7 @@ TEST_P(DismissalHandler, OpensTheAppListPageOnlyForButtonOneOfTheTaggedAlert) {
   ASSERT_NE(controller, nullptr);
   (*d)->world().process("Preferences")->run([&] {
     Id alert = host::send<Id()>(host::objc_getClass("UIAlertView"), host::sels::alloc());
-    alert = ios::msgSend<Id(Id, Id, Id, Id, ...)>(
+    alert = ios::msgSend<Id(Id, Id, Id, Id, Id, ...)>(
         alert, host::sel("initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:"),
         host::makeString("An alert"), host::makeString(""), controller, host::makeString("Cancel"),
         host::makeString("Yes"), host::makeString("Later"), nullptr);
@@ -572,7 +572,7 @@ TEST(SettingsAlerts, ButtonsAreNumberedAsThePlatformDoesAndTheDelegateLearnsInOr
     auto make = [&](const char* title, const char* cancel) {
       Id a = host::send<Id()>(host::objc_getClass("UIAlertView"), host::sels::alloc());
       // An empty cancel title is as none.
-      return ios::msgSend<Id(Id, Id, Id, Id, ...)>(
+      return ios::msgSend<Id(Id, Id, Id, Id, Id, ...)>(
           a, host::sel("initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:"),
           host::makeString(title), host::makeString("m"), delegate, host::makeString(cancel),
           host::makeString("One"), host::makeString("Two"), nullptr);

@@ -1,6 +1,6 @@
-// A bare SpringBoard process with an image of the iOS 9 plug-in, for tests that look inside the
-// plug-in's state where no effect on the device shows it, and the helper that reads an image's
-// state: from inside the image's own context, as the image's code reaches it.
+// A bare SpringBoard process (with its private libraries) with an image of the iOS 9 plug-in, for
+// tests that look inside the plug-in's state where no effect on the device shows it, and the helper
+// that reads an image's state: from inside the image's own context, as the image's code reaches it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include "host/context.h"
 #include "host/process.h"
 #include "host/world.h"
+#include "sim/media_server.h"
 #include "temp_root.h"
 
 namespace testing_support {
@@ -27,6 +28,9 @@ class PluginFixture : public ::testing::Test {
   host::World world{host::DeviceInfo{}, root.path()};
   host::Process& sb = world.addProcess("SpringBoard", "com.apple.springboard");
   host::ImageInstance image{"tactora9", "/Library/TC9/tactora9.dylib", &sb};
+
+  // The private libraries whose functions the plug-in finds by name (event records, vibration).
+  PluginFixture() { sim::addSpringBoardPrivateLibraries(sb, {}); }
 
   template <class T>
   T& state() {

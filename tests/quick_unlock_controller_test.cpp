@@ -25,7 +25,7 @@ namespace {
 struct Case {
   const char* name;
   bool hasScreenIsOff;
-  uint8_t screenIsOff;
+  bool screenIsOff;
   int64_t code;
   bool messagePending;
   bool wakes;
@@ -44,13 +44,14 @@ class QuickUnlockController : public ::testing::TestWithParam<Case> {
   GestureState& gesture = imageState<GestureState>(sb, image);
   std::vector<std::string> calls;
 
-  void defineSpringBoard(bool hasScreenIsOff, uint8_t screenIsOff) {
+  void defineSpringBoard(bool hasScreenIsOff, bool screenIsOff) {
+    sim::addSpringBoardPrivateLibraries(sb, {});
     sb.run([&] {
       Runtime& rt = sb.runtime();
       Class* monitorClass = rt.defineClass("SBUIBiometricEventMonitor", objc_getClass("NSObject"));
-      Ivar ivar = hasScreenIsOff ? monitorClass->addIvar<uint8_t>("_screenIsOff") : nullptr;
+      Ivar ivar = hasScreenIsOff ? monitorClass->addIvar<bool>("_screenIsOff") : nullptr;
       Id monitor = rt.createInstance(monitorClass);
-      if (ivar) ivarRef<uint8_t>(monitor, ivar) = screenIsOff;
+      if (ivar) ivarRef<bool>(monitor, ivar) = screenIsOff;
       defineMethod<Id()>(monitorClass->isa(), "sharedInstance",
                          [monitor](Id, Sel) { return monitor; });
       Class* app = rt.defineClass("SpringBoard", objc_getClass("UIApplication"));
@@ -92,9 +93,9 @@ TEST_P(QuickUnlockController, WakesOnlyAFingerPlacedOnADarkScreen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, QuickUnlockController,
-    ::testing::Values(Case{"PlacedOnADarkScreen", true, 1, 1, false, true},
-                      Case{"PlacedWithAMessagePending", true, 1, 1, true, false},
-                      Case{"MonitorWithoutScreenState", false, 0, 1, false, false}),
+    ::testing::Values(Case{"PlacedOnADarkScreen", true, true, 1, false, true},
+                      Case{"PlacedWithAMessagePending", true, true, 1, true, false},
+                      Case{"MonitorWithoutScreenState", false, false, 1, false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -105,21 +105,21 @@ TEST(SimSensor, ScreenOffStopsDetectionAndTheScreenComingOnRestartsIt) {
   auto screenIsOff = [&] {
     return d.inSpringBoard([] {
       Id m = monitor();
-      return host::ivarRef<uint8_t>(
+      return host::ivarRef<bool>(
           m, host::class_getInstanceVariable(host::object_getClass(m), "_screenIsOff"));
     });
   };
 
   d->screenOff();
   EXPECT_FALSE(d->state().fingerDetection);
-  EXPECT_EQ(screenIsOff(), 1);
+  EXPECT_TRUE(screenIsOff());
   d->fingerDown();
   d->fingerUp();
   EXPECT_TRUE(seen.empty());
 
   d->screenOn();
   EXPECT_TRUE(d->state().fingerDetection);
-  EXPECT_EQ(screenIsOff(), 0);
+  EXPECT_FALSE(screenIsOff());
   d->fingerDown();
   EXPECT_EQ(seen, std::vector<int64_t>{1});
 }
@@ -141,7 +141,7 @@ TEST(SimSensor, MonitorHearsOfTheScreenInSpringBoardsOrder) {
     Id agent = send<Id()>(host::objc_getClass("SBUserAgent"), sel("sharedUserAgent"));
     Id lock = send<Id()>(host::objc_getClass("SBLockScreenManager"), sel("sharedInstance"));
     Id m = monitor();
-    const uint8_t off = host::ivarRef<uint8_t>(
+    const bool off = host::ivarRef<bool>(
         m, host::class_getInstanceVariable(host::object_getClass(m), "_screenIsOff"));
     return std::string(send<bool()>(agent, sel("isScreenOn")) ? " on" : " off") +
            (off ? " ivarOff" : " ivarOn") +

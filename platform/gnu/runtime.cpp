@@ -1,5 +1,7 @@
 // The contract's runtime C functions, each mapped onto the GNU runtime's function of the same
 // name, with the differences between the two runtimes settled here.
+#include <ios/encoding.h>
+
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -126,7 +128,7 @@ void* ivarAddress(id obj, Ivar ivar, const char* encoding) {
     throw gnu::IvarMismatch(std::string(::class_getName(cls)) + " has no instance variable " +
                             name + " of that class");
   const char* own = ::ivar_getTypeEncoding(gnu::toGnu(ivar));
-  if (std::strcmp(own, encoding) != 0)
+  if (!ios::ivarReadsAs(own, encoding))
     throw gnu::IvarMismatch(std::string("instance variable ") + name + " of " +
                             ::class_getName(cls) + " is '" + own + "', read as '" + encoding + "'");
   return reinterpret_cast<char*>(obj) + ::ivar_getOffset(gnu::toGnu(ivar));

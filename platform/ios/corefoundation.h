@@ -3,10 +3,10 @@
 // their references are `id` here.
 #pragma once
 
-#include <cstdint>
-
 #include <ios/foundation.h>
 #include <ios/objc.h>
+
+#include <cstdint>
 
 namespace ios {
 
@@ -22,11 +22,15 @@ extern const CFAllocatorRef kCFAllocatorDefault;
 void CFRelease(CFTypeRef object);
 CFTypeRef CFRetain(CFTypeRef object);
 
-// `CFSTR("text")`: a constant string.
-template <size_t N>
-CFStringRef CFSTR(const char (&text)[N]) {
-  return detail::constantString(text);
-}
+}  // namespace ios
+
+// `CFSTR("text")`: a constant string. A macro, as Core Foundation's own is, and in its shape: the
+// argument is a string literal (a named array or a pointer does not compile, as on the phone,
+// where the compiler builds the string), written without the `ios::` prefix. An NSString is a
+// CFStringRef: text that is not a literal is `ios::NSSTR(array)`.
+#define CFSTR(text) (::ios::detail::constantString("" text ""))
+
+namespace ios {
 
 struct __CFNotificationCenter;
 using CFNotificationCenterRef = __CFNotificationCenter*;

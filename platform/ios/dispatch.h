@@ -1,11 +1,12 @@
 // libdispatch's main queue and delayed blocks. A block is an object: made by
-// Block_createWithFunction (on the phone, `Block_copy(^{ fn(captured); })`), it keeps the object
-// it captures until it is released.
+// Block_createWithFunction (on the phone, a copied block literal that calls `fn(captured)` and
+// holds `captured` as an object, so that its copy retains it), it keeps the object it captures
+// until it is released.
 #pragma once
 
-#include <cstdint>
-
 #include <ios/objc.h>
+
+#include <cstdint>
 
 namespace ios {
 

@@ -4,8 +4,8 @@
 
 #include <ios/objc.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
 #include <type_traits>
 
 namespace ios {
@@ -55,23 +55,43 @@ namespace detail {
 
 // A method's argument as encoded: the variadic tail is not part of a method's encoding.
 template <class T>
-std::string argumentEncoding() {
+constexpr const char* argumentEncoding() {
   if constexpr (std::is_same_v<T, VarArgs>)
     return "";
   else
     return typeEncoding<T>();
 }
 
+constexpr size_t encodingLength(const char* text) {
+  size_t n = 0;
+  while (text[n]) ++n;
+  return n;
+}
+
+template <size_t N>
+struct EncodingText {
+  char text[N];
+};
+
 template <class Sig>
 struct MethodEncoding;
 
+// Built at compile time into a constant array: no allocation, no initialiser at load.
 template <class R, class... A>
 struct MethodEncoding<R(A...)> {
-  static const char* get() {
-    static const std::string types =
-        std::string(typeEncoding<R>()) + "@:" + (std::string() + ... + argumentEncoding<A>());
-    return types.c_str();
-  }
+  static constexpr size_t kSize = encodingLength(typeEncoding<R>()) + 2 +
+                                  (size_t{0} + ... + encodingLength(argumentEncoding<A>())) + 1;
+  static constexpr EncodingText<kSize> kText = [] {
+    EncodingText<kSize> out{};
+    size_t at = 0;
+    auto put = [&](const char* part) {
+      while (*part) out.text[at++] = *part++;
+    };
+    put(typeEncoding<R>());
+    put("@:");
+    (put(argumentEncoding<A>()), ...);
+    return out;
+  }();
 };
 
 template <class R, class... A>
@@ -82,12 +102,28 @@ struct MethodEncoding<R(A..., ...)> : MethodEncoding<R(A...)> {};
 // The type encoding class_addMethod takes for a method of C++ signature `Sig` (without
 // receiver and selector): the return type, the receiver, the selector, then each argument, so
 // `void(id, long)` is "v@:@q". A variadic method's tail is left out, as the phone's compiler
-// leaves it out.
+// leaves it out. A constant: usable in a constant-initialised table.
 template <class Sig>
-const char* methodTypeEncoding() {
-  return detail::MethodEncoding<Sig>::get();
+constexpr const char* methodTypeEncoding() {
+  return detail::MethodEncoding<Sig>::kText.text;
 }
 
+// Whether an instance variable whose type encoding is `declared` (what ivar_getTypeEncoding
+// answers) may be read as a C++ type encoded `wanted`: the same encoding, or an object variable
+// declared with its class, which the phone's compiler encodes with the class's name
+// (`NSHashTable* _observers` is `@"NSHashTable"`), read as an `id` ("@").
+constexpr bool ivarReadsAs(const char* declared, const char* wanted) {
+  size_t i = 0;
+  while (declared[i] && declared[i] == wanted[i]) ++i;
+  if (declared[i] == wanted[i]) return true;
+  if (wanted[0] != '@' || wanted[1] != '\0' || declared[0] != '@' || declared[1] != '"')
+    return false;
+  size_t end = 2;
+  while (declared[end]) ++end;
+  return end > 3 && declared[end - 1] == '"';
+}
+
+// The variable's address after ivar_getTypeEncoding is checked with ivarReadsAs against T's.
 template <class T>
 T& ivarRef(id obj, Ivar ivar) {
   return *static_cast<T*>(detail::ivarAddress(obj, ivar, typeEncoding<T>()));

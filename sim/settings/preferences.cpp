@@ -181,7 +181,7 @@ void defineListController(host::Process& p) {
         }
         return kept;
       });
-  host::Ivar specifiers = list->addIvar<host::Id>("_specifiers");
+  host::Ivar specifiers = list->addObjectIvar("_specifiers", "NSArray");
 
   host::defineMethod<host::Id()>(list, "specifiers", [specifiers](host::Id self, host::Sel) {
     return host::ivarRef<host::Id>(self, specifiers);

@@ -232,9 +232,12 @@ void SettingsUi::defineAlerts() {
   host::Runtime& rt = proc_.runtime();
   host::Class* alert = rt.defineClass("UIAlertView", rt.getClass("UIView"));
   alert->setFactory([](host::Class* c) { return std::make_unique<AlertObject>(c); });
-  host::defineVariadicMethod<Id(Id, Id, Id, Id, ...)>(
+  // `otherButtonTitles:(NSString*)first, ...`: the first other title is a named argument, the
+  // rest the list after it; a nil first title ends the list there.
+  host::defineVariadicMethod<Id(Id, Id, Id, Id, Id, ...)>(
       alert, "initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:",
-      [](Id self, Sel, Id title, Id message, Id delegate, Id cancel, ios::VarArgs others) {
+      [](Id self, Sel, Id title, Id message, Id delegate, Id cancel, Id firstOther,
+         ios::VarArgs others) {
         AlertObject* a = asAlert(self);
         a->title = textOf(title);
         a->message = textOf(message);
@@ -242,6 +245,8 @@ void SettingsUi::defineAlerts() {
         std::string cancelTitle = textOf(cancel);
         a->hasCancel = !cancelTitle.empty();
         if (a->hasCancel) a->buttons.push_back(std::move(cancelTitle));
+        if (!firstOther) return self;
+        if (const std::string* s = host::stringOf(firstOther)) a->buttons.push_back(*s);
         for (size_t i = 0; i < others.count; ++i)
           if (const std::string* s = host::stringOf(others.items[i])) a->buttons.push_back(*s);
         return self;

@@ -29,8 +29,9 @@
 //                      setSourceView:          void(id)
 //                      setSourceRect:          void(CGRect)
 //   UIAlertView        initWithTitle:message:delegate:cancelButtonTitle:otherButtonTitles:
-//                                              id(id, id, id, id, ...)  (nil or an empty cancel
-//                                              title: no cancel button; the other titles a
+//                                              id(id, id, id, id, id, ...)  (nil or an empty
+//                                              cancel title: no cancel button; the first other
+//                                              title named, nil for none, the rest a
 //                                              nil-terminated list)
 //                      setTag:                 void(long)
 //                      tag                     long()

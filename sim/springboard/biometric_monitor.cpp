@@ -36,8 +36,10 @@ Id ownMonitor(SpringBoard& sb) {
 void defineBiometricMonitor(SpringBoard& sb) {
   host::Runtime& rt = sb.proc.runtime();
   host::Class* c = rt.defineClass("SBUIBiometricEventMonitor", rt.getClass("NSObject"));
-  sb.observersIvar = c->addIvar<Id>("_observers");
-  sb.screenIsOffIvar = c->addIvar<uint8_t>("_screenIsOff");
+  // Declared as SpringBoard most likely declares them: `NSHashTable* _observers; BOOL
+  // _screenIsOff;` (BOOL is bool on arm64).
+  sb.observersIvar = c->addObjectIvar("_observers", "NSHashTable");
+  sb.screenIsOffIvar = c->addIvar<bool>("_screenIsOff");
 
   host::defineMethod<Id()>(c->isa(), "sharedInstance", [&sb](Id, Sel) {
     if (!sb.monitor) sb.monitor = sb.create("SBUIBiometricEventMonitor");
@@ -84,7 +86,7 @@ Id biometricMonitor(SpringBoard& sb) {
 }
 
 void setScreenIsOff(SpringBoard& sb, bool off) {
-  if (Id m = ownMonitor(sb)) host::ivarRef<uint8_t>(m, sb.screenIsOffIvar) = off ? 1 : 0;
+  if (Id m = ownMonitor(sb)) host::ivarRef<bool>(m, sb.screenIsOffIvar) = off;
 }
 
 void sensorEvent(SpringBoard& sb, int64_t code) {

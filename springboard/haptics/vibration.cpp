@@ -1,7 +1,9 @@
 #include "springboard/haptics/vibration.h"
 
 #include <ios/coregraphics.h>
+#include <ios/dlfcn.h>
 #include <ios/foundation.h>
+#include <ios/image.h>
 #include <ios/media.h>
 
 #include <algorithm>
@@ -68,10 +70,25 @@ id shortPattern(float pulse) {
   return d;
 }
 
+namespace {
+// AudioToolbox's private vibrating system sound, found by name once per process.
+struct SystemSound {
+  bool lookedUp = false;
+  ios::AudioServicesPlaySystemSoundWithVibrationFn* play = nullptr;
+};
+}  // namespace
+
 void playVibration() {
   if (!directWay()) {
-    ios::AudioServicesPlaySystemSoundWithVibration(
-        kVibrateSystemSound, nil, shortPattern(pulseValue(runtimeSettings().vibrationIntensity)));
+    SystemSound& sound = ios::imageStatic<SystemSound>();
+    if (!sound.lookedUp) {
+      sound.play = ios::symbolAs<ios::AudioServicesPlaySystemSoundWithVibrationFn>(
+          ios::RTLD_DEFAULT, "AudioServicesPlaySystemSoundWithVibration");
+      sound.lookedUp = true;
+    }
+    if (sound.play)
+      sound.play(kVibrateSystemSound, nil,
+                 shortPattern(pulseValue(runtimeSettings().vibrationIntensity)));
     return;
   }
   playDirectVibration();

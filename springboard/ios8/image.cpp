@@ -32,6 +32,4 @@ void tactora8Constructor() {
   loadStartupSettings();
 }
 
-std::vector<HookRow> tactora8HookTable() { return ios8::describeHookTable(); }
-
 }  // namespace tactora

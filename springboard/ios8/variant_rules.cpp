@@ -1,6 +1,7 @@
 // The iOS 8 SpringBoard's side of each difference between the variants.
 #include "springboard/variant_rules.h"
 
+#include <ios/dlfcn.h>
 #include <ios/media.h>
 
 #include "springboard/haptics/vibration.h"
@@ -12,8 +13,12 @@
 namespace tactora::TACTORA_NS {
 
 namespace {
-// The vibrator is initialised once per process.
+// The vibrator's functions, found by name once per process (they are private); the vibrator is
+// initialised once per process.
 struct Vibrator {
+  bool lookedUp = false;
+  ios::FigVibratorInitializeFn* initialize = nullptr;
+  ios::FigVibratorPlayVibrationWithDictionaryFn* play = nullptr;
   bool initialised = false;
 };
 }  // namespace
@@ -54,12 +59,20 @@ void quickWindowExpired(id) {}
 
 void playDirectVibration() {
   Vibrator& v = ios::imageStatic<Vibrator>();
-  if (!v.initialised) {
-    ios::FigVibratorInitialize(0);
+  if (!v.lookedUp) {
+    v.initialize =
+        ios::symbolAs<ios::FigVibratorInitializeFn>(ios::RTLD_DEFAULT, "FigVibratorInitialize");
+    v.play = ios::symbolAs<ios::FigVibratorPlayVibrationWithDictionaryFn>(
+        ios::RTLD_DEFAULT, "FigVibratorPlayVibrationWithDictionary");
+    v.lookedUp = true;
+  }
+  // A function the system does not export is done without: no vibration, nothing else changes.
+  if (!v.initialised && v.initialize) {
+    v.initialize(0);
     v.initialised = true;
   }
-  ios::FigVibratorPlayVibrationWithDictionary(
-      fullPattern(pulseValue(runtimeSettings().vibrationIntensity)), 0, 0, nullptr, nullptr);
+  if (v.play)
+    v.play(fullPattern(pulseValue(runtimeSettings().vibrationIntensity)), 0, 0, nullptr, nullptr);
 }
 
 }  // namespace tactora::TACTORA_NS

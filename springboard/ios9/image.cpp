@@ -21,6 +21,4 @@ void tactora9HookInitialiser() {
   ios9::installHookTable();
 }
 
-std::vector<HookRow> tactora9HookTable() { return ios9::describeHookTable(); }
-
 }  // namespace tactora

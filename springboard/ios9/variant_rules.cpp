@@ -4,7 +4,7 @@
 #include <ios/notify.h>
 #include <ios/system.h>
 
-#include <string>
+#include <cstring>
 
 #include "springboard/gestures/gesture_state.h"
 #include "springboard/haptics/vibration.h"
@@ -61,9 +61,9 @@ void quickWindowExpired(id monitor) { ios::msgSend<void()>(monitor, "_stopFinger
 void playDirectVibration() {
   ios::utsname info;
   ios::uname(&info);
-  const std::string model = info.machine;
-  ios::notify_post(model == "iPhone8,1" || model == "iPhone8,2" ? kVibrate6sNotification
-                                                                : kVibrateNot6sNotification);
+  const bool is6s =
+      std::strcmp(info.machine, "iPhone8,1") == 0 || std::strcmp(info.machine, "iPhone8,2") == 0;
+  ios::notify_post(is6s ? kVibrate6sNotification : kVibrateNot6sNotification);
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -3,8 +3,6 @@
 #include <ios/encoding.h>
 #include <ios/foundation.h>
 
-#include <vector>
-
 #include "springboard/gestures/gesture_state.h"
 #include "springboard/host_classes.h"
 #include "springboard/later.h"
@@ -25,17 +23,16 @@ bool isTrigger(id object) {
   return ios::msgSend<bool(Class)>(object, "isKindOfClass:"_sel, triggerClass());
 }
 
-// The monitor's registered observers, in order. A monitor without `_observers` reads as having
-// none, as a message to nothing answers nothing.
-std::vector<id> observersOf(id monitor) {
+// Whether one of the monitor's registered observers is a trigger. A monitor without
+// `_observers` reads as having none, as a message to nothing answers nothing.
+bool hasTriggerObserver(id monitor) {
   ios::Ivar ivar = ios::class_getInstanceVariable(ios::object_getClass(monitor), "_observers");
   id table = ivar ? ios::ivarRef<id>(monitor, ivar) : nil;
   id all = ios::msgSend<id()>(table, "allObjects"_sel);
   const auto count = ios::msgSend<unsigned long()>(all, "count"_sel);
-  std::vector<id> observers;
   for (unsigned long i = 0; i < count; ++i)
-    observers.push_back(ios::msgSend<id(unsigned long)>(all, "objectAtIndex:"_sel, i));
-  return observers;
+    if (isTrigger(ios::msgSend<id(unsigned long)>(all, "objectAtIndex:"_sel, i))) return true;
+  return false;
 }
 
 // [[SBUserAgent sharedUserAgent] deviceIsPasscodeLocked].
@@ -63,15 +60,14 @@ id sharedMonitor() {
 bool monitorScreenIsOff(id monitor) {
   if (!monitor) return false;
   ios::Ivar ivar = ios::class_getInstanceVariable(ios::object_getClass(monitor), "_screenIsOff");
-  return ivar && ios::ivarRef<uint8_t>(monitor, ivar) != 0;
+  return ivar && ios::ivarRef<bool>(monitor, ivar);
 }
 
 id monitorInit(id self, SEL cmd) {
   id monitor = slots<MonitorSlots>().monitorInit(self, cmd);
   if (!monitor) return nil;
   monitorMade();
-  for (id observer : observersOf(monitor))
-    if (isTrigger(observer)) return monitor;
+  if (hasTriggerObserver(monitor)) return monitor;
   // No trigger yet: ours keeps the sensor events flowing to the gesture engine until SpringBoard
   // registers one of its own.
   id trigger = newObject(triggerClass());

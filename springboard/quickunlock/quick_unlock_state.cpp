@@ -8,8 +8,8 @@ namespace tactora::TACTORA_NS {
 void QuickUnlockState::openWindow(id monitor, double length_s) {
   check();
   ios::IOPMAssertionCreateWithDescription(
-      ios::CFSTR(kAssertionType), ios::CFSTR(kAssertionName), ios::CFSTR(kAssertionDetails),
-      ios::CFSTR(kAssertionReason), nil, 0.0, nil, &powerAssertionID_);
+      ios::NSSTR(kAssertionType), ios::NSSTR(kAssertionName), ios::NSSTR(kAssertionDetails),
+      ios::NSSTR(kAssertionReason), nil, 0.0, nil, &powerAssertionID_);
   id timer = scheduleTimer(length_s, monitor, "sleepQuickUnlockFired:"_sel);
   IOS_CHECK(!timer || isTimer(timer));
   setHeld(sleepTimer_, timer);

@@ -65,9 +65,9 @@ void observe(ios::CFStringRef name, ios::CFNotificationCallback callback) {
 
 void loadStartupSettings() {
   id d = readSettingsFile();
-  observe(ios::CFSTR("tactora.enable"), &onEnable);
-  observe(ios::CFSTR("tactora.disable"), &onDisable);
-  observe(ios::CFSTR("tc8_setting_updated"), &onSettingsUpdated);
+  observe(CFSTR("tactora.enable"), &onEnable);
+  observe(CFSTR("tactora.disable"), &onDisable);
+  observe(CFSTR("tc8_setting_updated"), &onSettingsUpdated);
   // No file reads as no keys: every value takes its start-up default.
   convertSettings(runtimeSettings(), d, kAtStartup);
 }

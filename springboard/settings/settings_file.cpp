@@ -12,11 +12,6 @@ id readSettingsFile() {
                               "dictionaryWithContentsOfFile:"_sel, ios::NSSTR(kSettingsPath));
 }
 
-id settingKey(const char* text) {
-  return ios::msgSend<id(const char*)>(hostClass(&HostClasses::string, "NSString"),
-                                       "stringWithUTF8String:"_sel, text);
-}
-
 id settingIn(id dictionary, id key) {
   if (!dictionary) return nil;
   return ios::msgSend<id(id)>(dictionary, "objectForKey:"_sel, key);

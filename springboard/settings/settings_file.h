@@ -28,8 +28,7 @@ bool switchOn(id value);
 bool currentSwitchOn(id key);
 
 // A key named by a literal is the process's constant string for it (@"key"), made once; a key
-// known only at run time is made with settingKey().
-id settingKey(const char* text);
+// known only at run time is an NSString the caller makes.
 template <size_t N>
 id settingIn(id dictionary, const char (&key)[N]) {
   return settingIn(dictionary, ios::NSSTR(key));

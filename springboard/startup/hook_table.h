@@ -4,11 +4,11 @@
 // registered with the runtime.
 #pragma once
 
+#include <ios/encoding.h>
 #include <ios/substrate.h>
 
-#include <vector>
+#include <span>
 
-#include "springboard/images.h"
 #include "springboard/startup/slots.h"
 
 namespace tactora::TACTORA_NS {
@@ -32,14 +32,14 @@ struct HookEntry {
   Installer install;  // replaces or adds the method with the plug-in's implementation
 };
 
-// Every row of both variants, in installation order.
-const std::vector<HookEntry>& hookTable();
-// The rows of the variant being built, in order.
-std::vector<HookEntry> variantRows();
+// Every row of both variants, in installation order: constant data, made at compile time.
+std::span<const HookEntry> hookTable();
+// Whether a row belongs to the variant being built.
+bool inThisVariant(const HookEntry& e);
+// The class a row targets by name: the trigger class resolved to the variant's own.
+const char* resolvedClassName(const HookEntry& e);
 // Installs this variant's rows, in table order.
 void installHookTable();
-// This variant's rows as data.
-std::vector<HookRow> describeHookTable();
 
 namespace detail {
 template <class M>
@@ -56,6 +56,21 @@ template <auto Fn, auto SlotMember>
 void replaceWith(Class cls, SEL sel, const char*) {
   using Slots = typename detail::SlotsOf<decltype(SlotMember)>::type;
   ios::hookMessage(cls, sel, Fn, slots<Slots>().*SlotMember);
+}
+
+namespace detail {
+template <class F>
+struct MethodSignature;
+template <class R, class... A>
+struct MethodSignature<R (*)(id, SEL, A...)> {
+  using type = R(A...);
+};
+}  // namespace detail
+
+// The type encoding of an added method, from its implementation's own signature.
+template <auto Fn>
+constexpr const char* typesOf() {
+  return ios::methodTypeEncoding<typename detail::MethodSignature<decltype(Fn)>::type>();
 }
 
 template <auto Fn>

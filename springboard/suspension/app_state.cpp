@@ -1,8 +1,7 @@
 #include "springboard/suspension/app_state.h"
 
+#include <ios/foundation.h>
 #include <ios/notify.h>
-
-#include <string>
 
 #include "springboard/settings/settings_file.h"
 #include "springboard/startup/slots.h"
@@ -11,9 +10,9 @@ namespace tactora::TACTORA_NS {
 
 namespace {
 // The settings key that marks an app: "TC-" followed by its bundle identifier.
-std::string appKey(id bundleIdentifier) {
-  const char* text = ios::msgSend<const char*()>(bundleIdentifier, "UTF8String"_sel);
-  return std::string("TC-") + (text ? text : "");
+id appKey(id bundleIdentifier) {
+  if (!bundleIdentifier) return ios::NSSTR("TC-");
+  return ios::msgSend<id(id)>(ios::NSSTR("TC-"), "stringByAppendingString:"_sel, bundleIdentifier);
 }
 }  // namespace
 
@@ -26,7 +25,7 @@ void setApplicationState(id self, SEL cmd, uint32_t state) {
     // rewritten the file since.
     if (state == kAppStateBackground && currentSwitchOn("tactora_enabled"))
       ios::notify_post("tactora.enable");
-    id marked = currentSetting(settingKey(appKey(bundleIdentifier).c_str()));
+    id marked = currentSetting(appKey(bundleIdentifier));
     if (marked && state == kAppStateForeground && boolOf(marked))
       ios::notify_post("tactora.disable");
   }

@@ -80,6 +80,53 @@ TEST_F(IvarTest, ReadingAsAnotherTypeIsRefused) {
   EXPECT_THROW(ios::ivarRef<long>(nullptr, count), std::logic_error);
 }
 
+// As the phone's compiler declares SpringBoard's variables: `NSHashTable* _observers` encodes
+// as `@"NSHashTable"` and reads as an id; `BOOL _screenIsOff` is a bool on arm64 ('B'), so it
+// does not read as an unsigned char ('C').
+TEST_F(IvarTest, AnObjectDeclaredWithItsClassReadsAsAnIdAndABoolOnlyAsABool) {
+  ios::Class cls = makeClass("Monitorlike");
+  ASSERT_TRUE(ios::class_addIvar(cls, "_observers", sizeof(id), 3, "@\"NSHashTable\""));
+  ASSERT_TRUE(ios::class_addIvar(cls, "_screenIsOff", sizeof(bool), 0, "B"));
+  registered(cls);
+  Instance obj(cls), peer(cls);
+  ios::Ivar observers = ios::class_getInstanceVariable(cls, "_observers");
+  ios::Ivar screenIsOff = ios::class_getInstanceVariable(cls, "_screenIsOff");
+  ASSERT_TRUE(observers && screenIsOff);
+  EXPECT_STREQ(ios::ivar_getTypeEncoding(observers), "@\"NSHashTable\"");
+
+  ios::ivarRef<id>(obj.get(), observers) = peer.get();
+  EXPECT_EQ(ios::ivarRef<id>(obj.get(), observers), peer.get());
+  ios::ivarRef<bool>(obj.get(), screenIsOff) = true;
+  EXPECT_TRUE(ios::ivarRef<bool>(obj.get(), screenIsOff));
+
+  EXPECT_THROW(ios::ivarRef<ios::Class>(obj.get(), observers), std::logic_error);
+  EXPECT_THROW(ios::ivarRef<uint8_t>(obj.get(), screenIsOff), std::logic_error);
+}
+
+// The rule itself, on encodings a runtime answers.
+TEST(IvarReadsAs, AClassNamedObjectCountsAsAnIdAndNothingElseIsLoosened) {
+  struct Case {
+    const char* declared;
+    const char* wanted;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"@", "@", true},
+      {"@\"NSArray\"", "@", true},
+      {"@\"<Proto>\"", "@", true},
+      {"@\"NSArray\"", "#", false},
+      {"@\"\"", "@", false},
+      {"@\"NSArray", "@", false},
+      {"@?", "@", false},
+      {"B", "C", false},
+      {"C", "B", false},
+      {"q", "q", true},
+      {"@", "@\"NSArray\"", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ios::ivarReadsAs(c.declared, c.wanted), c.reads) << c.declared << " as " << c.wanted;
+}
+
 TEST_F(IvarTest, AVariableOfAnotherClassIsRefused) {
   ios::Class cls = makeHolder();
   ios::Class unrelated = makeClass("Unrelated");

@@ -43,9 +43,7 @@ void CFNotificationCenterPostNotification(CFNotificationCenterRef center, CFStri
                                           Boolean deliverImmediately);
 }
 
-template <size_t N>
-inline CFStringRef CFSTR(const char (&text)[N]) {
-  return detail::constantString(text);
-}
-
 }  // namespace ios
+
+// A macro, as Core Foundation's own, taking a string literal only (the contract's shape).
+#define CFSTR(text) (::ios::detail::constantString("" text ""))
