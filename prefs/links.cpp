@@ -148,8 +148,8 @@ void addAction(ios::Class cls, const char* name, void (*fn)(id, SEL, id)) {
 }  // namespace
 
 void showNotice(id controller, const char* textKey) {
-  showAndRelease(
-      newAlert("Tactora", translate(controller, textKey), nil, ios::NSSTR("Dismiss"), nil));
+  showAndRelease(newAlert(ios::NSSTR("Tactora"), translate(controller, stringWith(textKey)), nil,
+                          ios::NSSTR("Dismiss"), nil));
 }
 
 void addLinkActions(ios::Class cls) {

@@ -109,7 +109,7 @@ id specifiers(id self, SEL) {
 id mutableSettings() {
   id data = ios::msgSend<id(id)>(ios::objc_getClass("NSData"), sel("dataWithContentsOfFile:"),
                                  ios::NSSTR(kSettingsPath));
-  if (!data && fileExists(kSettingsPath)) return nil;
+  if (!data && fileExists(ios::NSSTR(kSettingsPath))) return nil;
   id file = nil;
   if (data)
     file = ios::msgSend<id(id, unsigned long, unsigned long*, id*)>(
