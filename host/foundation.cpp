@@ -225,19 +225,25 @@ void scheduleFiring(Process& p, TimerObject* timer, int64_t due) {
   timer->event = p.world().schedule(p, due, nullptr, [&p, timer, due] {
     // Only an over-release can have freed a timer its run loop still holds.
     if (timer->deallocated()) crashOnDeallocated(timer, sel("fire"));
-    if (!timer->repeats) timer->valid = false;
-    logFired(p.world(), timer->record);
-    sendWithObject(timer->target, timer->selector, timer);
     if (!timer->repeats) {
+      timer->valid = false;
+      logFired(p.world(), timer->record);
+      sendWithObject(timer->target, timer->selector, timer);
       timer->releaseTarget();
       timer->release();
       return;
     }
-    if (!timer->valid) return;  // invalidate let go of everything already
-    const int64_t next =
-        due + std::max<int64_t>(kShortestRepeat_ns, secondsToNs(timer->interval_s));
-    timer->record = logScheduled(p, TimerKind::Timer, timer->target, timer->selector, next);
-    scheduleFiring(p, timer, next);
+    logFired(p.world(), timer->record);
+    // Held across its own firing, so that invalidating it there frees nothing under this call.
+    timer->retain();
+    sendWithObject(timer->target, timer->selector, timer);
+    if (timer->valid) {
+      const int64_t next =
+          due + std::max<int64_t>(kShortestRepeat_ns, secondsToNs(timer->interval_s));
+      timer->record = logScheduled(p, TimerKind::Timer, timer->target, timer->selector, next);
+      scheduleFiring(p, timer, next);
+    }
+    timer->release();
   });
 }
 
