@@ -182,7 +182,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
       "Runs scenarios on a simulated iPhone with the Tactora plug-ins installed, prints the trace "
       "of what the system did, and checks the scenarios' expectations.\n"
       "Exit status: 0 every expectation held, 1 one failed, 2 bad input, 3 a simulated process "
-      "crashed (the worst of the scenarios).",
+      "crashed (the worst of the scenarios).\n"
+      "To try the phone by hand in a browser: tactora-sim serve (see tactora-sim serve --help "
+      "and docs/serve.md).",
       "tactora-sim"};
   app.add_option("scenario", o.scenarios,
                  "Scenario files or folders (every *.scn inside, sorted); '-' reads standard "
