@@ -28,28 +28,9 @@ fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A day of gestures: single taps, double taps and holds in turn, 8.64 s apart at 10^4 gestures.
+# A day of gestures: single taps, double taps and holds in turn, 8.64 s apart (10^4 fill a day).
 day() {
-  awk -v n="$1" 'BEGIN {
-    print "device version 9.3.5 model iPhone7,2 screen 375x667 passcode off"
-    print "boot"
-    step = 86400 / 10000
-    for (i = 0; i < n; i++) {
-      t = 1 + i * step
-      kind = i % 3
-      printf "at %.3f finger down\n", t
-      if (kind == 0) {
-        printf "at %.3f finger up\n", t + 0.1
-      } else if (kind == 1) {
-        printf "at %.3f finger up\n", t + 0.1
-        printf "at %.3f finger down\n", t + 0.2
-        printf "at %.3f finger up\n", t + 0.25
-      } else {
-        printf "at %.3f finger up\n", t + 0.8
-      }
-    }
-    printf "run %.3f\n", 2 + n * step
-  }'
+  bash scripts/day-scenario.sh "$1"
 }
 
 # CPU seconds (user + system) of a command.

@@ -25,28 +25,9 @@ if ((${#sizes[@]} == 0)); then sizes=(1000 10000 100000); fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# N gestures over ten virtual days (864000 s) on an iOS 9 phone with the package installed.
+# N gestures over ten virtual days (864000 s) on a phone with the package installed.
 generate() {
-  awk -v n="$1" 'BEGIN {
-    print "device version 9.3.5 model iPhone7,2 screen 375x667 passcode off"
-    print "boot"
-    step = 864000 / n
-    for (i = 0; i < n; i++) {
-      t = 1 + i * step
-      kind = i % 3
-      printf "at %.3f finger down\n", t
-      if (kind == 0) {
-        printf "at %.3f finger up\n", t + 0.1
-      } else if (kind == 1) {
-        printf "at %.3f finger up\n", t + 0.1
-        printf "at %.3f finger down\n", t + 0.2
-        printf "at %.3f finger up\n", t + 0.25
-      } else {
-        printf "at %.3f finger up\n", t + 0.8
-      }
-    }
-    printf "run %.3f\n", 2 + n * step
-  }'
+  bash scripts/day-scenario.sh "$1" "$(awk -v n="$1" 'BEGIN { print 864000 / n }')"
 }
 
 # Peak resident set size in KiB of one run.
