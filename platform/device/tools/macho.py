@@ -52,16 +52,11 @@ def _uleb(data, at):
 
 
 def _sleb(data, at):
-    value, shift = 0, 0
-    while True:
-        b = data[at]
-        at += 1
-        value |= (b & 0x7F) << shift
-        shift += 7
-        if b < 0x80:
-            if b & 0x40:
-                value -= 1 << shift
-            return value, at
+    # The same bytes as an unsigned number; the last byte's 0x40 bit says it is negative.
+    value, end = _uleb(data, at)
+    if data[end - 1] & 0x40:
+        value -= 1 << (7 * (end - at))
+    return value, end
 
 
 class Image:
