@@ -4,6 +4,7 @@
 #include <ios/dlfcn.h>
 #include <ios/media.h>
 
+#include "plugin_common/vibration_pattern.h"
 #include "springboard/haptics/vibration.h"
 #include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/quickunlock/quick_unlock_controller.h"
@@ -72,7 +73,8 @@ void playDirectVibration() {
     v.initialised = true;
   }
   if (v.play)
-    v.play(fullPattern(pulseValue(runtimeSettings().vibrationIntensity)), 0, 0, nullptr, nullptr);
+    v.play(common::fullPattern(common::pulseValue(runtimeSettings().vibrationIntensity)), 0, 0,
+           nullptr, nullptr);
 }
 
 }  // namespace tactora::TACTORA_NS
