@@ -7,6 +7,7 @@
 
 #include <cstddef>
 
+#include "plugin_common/held.h"
 #include "plugin_common/selector.h"
 #include "springboard/variant.h"
 
@@ -23,15 +24,14 @@ inline SEL sel(const char* name) { return ios::sel_registerName(name); }
 // "name"_sel, the selector of a literal name, registered once for each name.
 using common::operator""_sel;
 
+// Every object the plug-in keeps across calls is a Held: one owned reference.
+using common::Held;
+
 // A class by name, remembered in `slot` once found; a class not found is looked up again.
 Class cachedClass(Class& slot, const char* name);
 
 // `[[cls alloc] init]`: an object the caller owns.
 id newObject(Class cls);
-
-// Holds one reference in `slot`: retains `value`, then releases what the slot held. Every object
-// the plug-in keeps across calls is kept this way.
-void setHeld(id& slot, id value);
 
 // The object is an NSTimer (or nil answers false).
 bool isTimer(id object);

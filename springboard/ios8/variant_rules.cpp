@@ -36,11 +36,11 @@ void deliverLockButtonEvent(id app, id event, bool down) {
 
 bool lockPressClearsTouchLater() { return false; }
 
-void monitorMade() { quickUnlockState().quickUnlockController = makeQuickUnlockController(); }
+void monitorMade() { quickUnlockState().quickUnlockController.adopt(makeQuickUnlockController()); }
 
 void armQuickWake(id monitor) {
   QuickUnlockState& q = quickUnlockState();
-  if (!q.quickUnlockController) q.quickUnlockController = makeQuickUnlockController();
+  if (!q.quickUnlockController) q.quickUnlockController.adopt(makeQuickUnlockController());
   if (q.quickUnlockController)
     ios::msgSend<void(id)>(monitor, "addObserver:"_sel, q.quickUnlockController);
 }
