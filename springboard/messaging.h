@@ -5,8 +5,6 @@
 
 #include <ios/objc.h>
 
-#include <cstddef>
-
 #include "plugin_common/held.h"
 #include "plugin_common/selector.h"
 #include "springboard/variant.h"
