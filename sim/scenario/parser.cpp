@@ -55,10 +55,10 @@ class Parser {
   // the real parse refuses them at their place.
   VariantsLine scanVariants(ScenarioText& text) {
     text.rewind();
-    std::string text_line;
-    while (text.next(text_line)) {
+    std::string raw;
+    while (text.next(raw)) {
       ++line_;
-      const std::string_view words = withoutMark(text_line);
+      const std::string_view words = withoutMark(raw);
       if (!validUtf8(words)) continue;
       try {
         const Line line(words, s_.fileName, line_, "$plugin");
@@ -68,6 +68,7 @@ class Parser {
           return found;
         }
       } catch (const ParseError&) {
+        // Not words at all: skipped here, refused at its place by the real parse.
       }
     }
     return {};
