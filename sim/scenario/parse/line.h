@@ -11,11 +11,13 @@
 
 namespace sim::scenario {
 
+// One word of a line, its quotes and escapes resolved.
 struct Word {
   std::string text;
   bool quoted = false;  // any part was in double quotes: never a comment or a keyword
 };
 
+// A line of words, and the place (FILE:LINE) its errors name.
 class Line {
  public:
   // Splits `text` into words; a '#' outside quotes starts a comment. `$plugin` outside quotes
