@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "host/message.h"
-#include "package/package.h"
 #include "plugin_fixture.h"
 #include "sim_test_support.h"
 #include "springboard/buttons/button_state.h"
@@ -19,6 +18,7 @@
 #include "springboard/quickunlock/quick_unlock_state.h"
 #include "springboard/settings/settings_file.h"
 #include "springboard/settings/settings_state.h"
+#include "support/installed_phone.h"
 
 using host::Id;
 using host::PDict;
@@ -41,14 +41,12 @@ constexpr const char* kTallScreen = "375x667";
 std::unique_ptr<simtest::TestDevice> phone(const std::optional<std::string>& settingsFile = {},
                                            const std::string& screen = kTallScreen,
                                            const std::vector<std::string>& extraClasses = {}) {
-  sim::Package package = tactora::installablePackage();
-  sim::DeviceConfig config = simtest::configFor("9.3.5");
+  sim::DeviceConfig config = testing_support::phoneConfig();
   config.info.screenWidth = screen == kSmallScreen ? 320 : 375;
   config.info.screenHeight = screen == kSmallScreen ? 568 : 667;
-  config.files = package.files;
   if (settingsFile) config.files[tactora::ios9::kSettingsPath] = *settingsFile;
   config.extraClasses = extraClasses;
-  return std::make_unique<simtest::TestDevice>(config, package.images);
+  return std::make_unique<testing_support::InstalledPhone>(config);
 }
 
 std::string settings(PDict d) { return host::toXmlPlist(PValue(std::move(d))); }
