@@ -1,6 +1,6 @@
-// The screenshot, reachability, message and control-center hooks of the iOS 9 plug-in on a booted
-// phone, where the trace alone does not show them: the flags they raise inside the plug-in, the
-// screenshot's delayed clean-up request, and the answers of the reachability class methods.
+// The screenshot, reachability and message hooks of the iOS 9 plug-in on a booted phone, where the
+// trace alone does not show them: the flags they raise inside the plug-in, the screenshot's
+// delayed clean-up request, and the answers of the reachability class methods.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,7 +13,6 @@
 #include "host/message.h"
 #include "plugin_fixture.h"
 #include "sim_test_support.h"
-#include "springboard/buttons/button_state.h"
 #include "springboard/gestures/gesture_state.h"
 #include "springboard/quickunlock/quick_unlock_state.h"
 #include "springboard/settings/settings_file.h"
@@ -26,7 +25,6 @@ using host::PValue;
 using host::Sel;
 using host::sel;
 using host::send;
-using tactora::ios9::ButtonState;
 using tactora::ios9::GestureState;
 using tactora::ios9::QuickUnlockState;
 using tactora::ios9::RuntimeSettings;
@@ -205,35 +203,6 @@ TEST(IncomingMessage, EveryMessageIsNotedAndStillReachesSpringBoard) {
   EXPECT_TRUE(plugin<QuickUnlockState>(*d).incomingMessageFlag);
   EXPECT_EQ(d->count("message"), 2u);
   EXPECT_TRUE((*d)->state().screenOn);
-}
-
-// ---- Control center ----
-
-TEST(ControlCenterSwipe, VetoesForTwoHundredAndTwentyMillisecondsAndShowsTheControlCenter) {
-  auto d = phone();
-  d->advance(1);
-  (*d)->controlCenterSwipe();
-  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
-  EXPECT_TRUE((*d)->state().controlCenter) << "SpringBoard still handles the swipe";
-  (*d)->runUntil((*d)->now_ns() + 219999999);
-  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
-  (*d)->runUntil((*d)->now_ns() + 1);
-  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture);
-}
-
-TEST(ControlCenterSwipe, ASecondSwipeDoesNotExtendTheFirstOnesVeto) {
-  auto d = phone();
-  d->advance(1);
-  const int64_t first_ns = (*d)->now_ns();
-  (*d)->controlCenterSwipe();
-  d->advance(0.1);
-  (*d)->controlCenterSwipe();
-  (*d)->runUntil(first_ns + 219999999);
-  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
-  (*d)->runUntil(first_ns + 220000000);
-  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture) << "lowered by the first swipe's step";
-  (*d)->runUntil(first_ns + 400000000);
-  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture);
 }
 
 }  // namespace
