@@ -20,6 +20,11 @@ sim::DeviceConfig withPackageFiles(sim::DeviceConfig config) {
   return config;
 }
 
+std::vector<host::ImageDef> withPackageImages(std::vector<host::ImageDef> images) {
+  images.insert(images.end(), package().images.begin(), package().images.end());
+  return images;
+}
+
 }  // namespace
 
 sim::DeviceConfig phoneConfig(const std::string& systemVersion) {
@@ -40,7 +45,8 @@ void registerPackageImages(sim::Device& device) {
   for (const auto& image : package().images) device.registerImage(image);
 }
 
-InstalledPhone::InstalledPhone(sim::DeviceConfig config)
-    : simtest::TestDevice(withPackageFiles(std::move(config)), package().images) {}
+InstalledPhone::InstalledPhone(sim::DeviceConfig config, std::vector<host::ImageDef> otherImages)
+    : simtest::TestDevice(withPackageFiles(std::move(config)),
+                          withPackageImages(std::move(otherImages))) {}
 
 }  // namespace testing_support

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
+#include "host/image.h"
 #include "host/plist.h"
 #include "sim/device.h"
 #include "sim_test_support.h"
@@ -31,7 +33,10 @@ void registerPackageImages(sim::Device& device);
 // The phone booted with the package installed; the TestDevice helpers drive and read it.
 class InstalledPhone : public simtest::TestDevice {
  public:
-  explicit InstalledPhone(sim::DeviceConfig config = phoneConfig());
+  // `otherImages`: images of other software the config's files install, known beside the
+  // package's.
+  explicit InstalledPhone(sim::DeviceConfig config = phoneConfig(),
+                          std::vector<host::ImageDef> otherImages = {});
 };
 
 }  // namespace testing_support
