@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 
 namespace host {
 
@@ -24,6 +25,38 @@ struct DeviceRoot::Faults {
   uint64_t calls = 0;
   uint64_t readCountdown = 0;
   int readError = 0;
+};
+
+// What a claimed root remembers between calls, shared by its copies.
+struct DeviceRoot::Memo {
+  // A file's bytes as read at `generation`.
+  struct Read {
+    uint64_t generation = 0;
+    std::string bytes;
+  };
+  // Few files are read again and again (the settings file at every touch); a bound keeps a run
+  // that reads many from holding them all.
+  static constexpr size_t kReadsKept = 16;
+
+  std::mutex mutex;
+  bool claimed = false;
+  uint64_t generation = 0;
+  std::unordered_map<std::string, Read> reads;  // by the path relative to the root
+};
+
+class DeviceRoot::Change {
+ public:
+  explicit Change(Memo& memo) : memo_(memo) { bump(); }
+  ~Change() { bump(); }
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+
+ private:
+  void bump() {
+    std::lock_guard lock(memo_.mutex);
+    ++memo_.generation;
+  }
+  Memo& memo_;
 };
 
 // The root folder held open, so that look-ups start from it rather than from its host path.
@@ -228,7 +261,8 @@ std::error_code errnoCode(int e) { return std::error_code(e, std::generic_catego
 
 }  // namespace
 
-DeviceRoot::DeviceRoot(fs::path folder) : faults_(std::make_shared<Faults>()) {
+DeviceRoot::DeviceRoot(fs::path folder)
+    : faults_(std::make_shared<Faults>()), memo_(std::make_shared<Memo>()) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const fs::path absolute = fs::absolute(folder, ec).lexically_normal();
@@ -296,10 +330,60 @@ bool DeviceRoot::exists(const std::string& devicePath) const {
 }
 
 std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_t maxBytes) const {
+  // In a claimed root only this root changes files, and every change moves the generation: bytes
+  // read at the current generation are still the file's. Only whole successful reads are kept; a
+  // remembered file larger than `maxBytes` is refused as a fresh read would refuse it, by size.
+  std::optional<std::string> key;
+  uint64_t generation = 0;
+  if (!readFaultPlanned()) {
+    std::lock_guard lock(memo_->mutex);
+    if (memo_->claimed) {
+      key = lexicalPath(devicePath);
+      generation = memo_->generation;
+      if (!key) return std::nullopt;
+      const auto it = memo_->reads.find(*key);
+      if (it != memo_->reads.end() && it->second.generation == generation) {
+        if (it->second.bytes.size() > maxBytes) return std::nullopt;
+        return it->second.bytes;
+      }
+    }
+  }
   // Non-blocking, so that opening a FIFO cannot hang; the size check refuses it anyway.
   const Descriptor d{openConfined(devicePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
   if (d.fd < 0) return std::nullopt;
-  return readOpenFile(d.fd, maxBytes, [this] { return injectReadFault(); });
+  auto data = readOpenFile(d.fd, maxBytes, [this] { return injectReadFault(); });
+  if (data && key) {
+    std::lock_guard lock(memo_->mutex);
+    // A change that began while the file was being read makes what was read unprovable.
+    if (memo_->generation == generation) {
+      if (memo_->reads.size() >= Memo::kReadsKept && !memo_->reads.count(*key))
+        memo_->reads.clear();
+      memo_->reads[*key] = {generation, *data};
+    }
+  }
+  return data;
+}
+
+void DeviceRoot::claim() const {
+  std::lock_guard lock(memo_->mutex);
+  memo_->claimed = true;
+  ++memo_->generation;
+  memo_->reads.clear();
+}
+
+bool DeviceRoot::claimed() const {
+  std::lock_guard lock(memo_->mutex);
+  return memo_->claimed;
+}
+
+uint64_t DeviceRoot::generation() const {
+  std::lock_guard lock(memo_->mutex);
+  return memo_->generation;
+}
+
+bool DeviceRoot::readFaultPlanned() const {
+  std::lock_guard lock(faults_->mutex);
+  return faults_->readCountdown > 0;
 }
 
 void DeviceRoot::failCall(uint64_t n, int error) const {
@@ -365,6 +449,7 @@ bool DeviceRoot::install(const std::string& devicePath, const std::string& data)
 bool DeviceRoot::write(const std::string& devicePath, const std::string& data, bool durable,
                        std::error_code& error) const {
   error.clear();
+  const Change change(*memo_);
   const auto fail = [&error](int e) {
     error = errnoCode(e);
     return false;
@@ -440,6 +525,7 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
 }
 
 bool DeviceRoot::remove(const std::string& devicePath) const {
+  const Change change(*memo_);
   const auto host = resolve(devicePath);
   if (!host || *host == folder_) return false;
   std::error_code ec;

@@ -48,6 +48,16 @@ class DeviceRoot {
   // made for one run and removed after it, so durability would only cost time.
   bool install(const std::string& devicePath, const std::string& data) const;
   bool remove(const std::string& devicePath) const;
+
+  // Claims the folder: from now on nothing changes it but this root and its copies (a folder the
+  // run made for itself, or one it holds under its lock). A claimed root answers the read of a
+  // file it has read since its last change from what it read, without reading again; an unclaimed
+  // one reads every time, since another program may have written the folder. Shared by copies.
+  void claim() const;
+  bool claimed() const;
+  // Counts the changes made through this root and its copies (writes, installs, removals): a
+  // changed count proves the files may have changed.
+  uint64_t generation() const;
   // Names (not paths) of the entries of a device folder, sorted; empty when absent.
   std::vector<std::string> list(const std::string& deviceFolder) const;
 
@@ -66,7 +76,14 @@ class DeviceRoot {
 
  private:
   struct Faults;
+  struct Memo;
   class RootHandle;
+  // Marks a change through the root for as long as it lives: the generation moves at its start
+  // and again at its end, so a read that overlaps the change is never remembered.
+  class Change;
+  // Whether a read fault is planned and has not fired: reads then bypass what a claimed root
+  // remembers, so that the planned read(2) is still the n-th one made.
+  bool readFaultPlanned() const;
   // Whether the next counted call (of a write, or a read) is to fail; sets errno when it is.
   bool injectFault() const;
   bool injectReadFault() const;
@@ -78,6 +95,7 @@ class DeviceRoot {
   std::filesystem::path folder_;
   size_t plistLimit_ = size_t{16} << 20;
   std::shared_ptr<Faults> faults_;
+  std::shared_ptr<Memo> memo_;
   std::shared_ptr<RootHandle> handle_;  // the root folder, open, for confined look-ups
 };
 

@@ -107,6 +107,7 @@ StreamResult runStream(const sim::scenario::Scenario& stream, const sim::Package
   if (auto settings = stream.settingsFile()) config.files[sim::scenario::kSettingsPath] = *settings;
 
   sim::Device device(std::move(config), root.path());
+  device.world().root().claim();  // a folder of the stream's own
   for (const auto& image : package.images) device.registerImage(image);
   InvariantChecker checker(device);
   using Kind = InvariantChecker::StepKind;
