@@ -13,6 +13,7 @@
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace host {
 
@@ -37,11 +38,19 @@ struct DeviceRoot::Memo {
   // Few files are read again and again (the settings file at every touch); a bound keeps a run
   // that reads many from holding them all.
   static constexpr size_t kReadsKept = 16;
+  static constexpr size_t kFoldersKept = 256;
 
   std::mutex mutex;
   bool claimed = false;
   uint64_t generation = 0;
   std::unordered_map<std::string, Read> reads;  // by the path relative to the root
+  // Folders (relative to the root) found to be folders with no link on the way. In a claimed
+  // root only a removal can take a folder away (a write never replaces one, and the root makes
+  // no links), so they are forgotten at every removal and trusted until then.
+  std::unordered_set<std::string> folders;
+  // Files (host paths) whose leftover temporary files were looked for since the claim: in a
+  // claimed root nothing else leaves one, and this process's failed writes remove their own.
+  std::unordered_set<std::string> swept;
 };
 
 class DeviceRoot::Change {
@@ -274,29 +283,69 @@ DeviceRoot::DeviceRoot(fs::path folder)
 }
 
 std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const {
+  return resolve(devicePath, nullptr);
+}
+
+bool DeviceRoot::knownFolder(const std::string& relative) const {
+  std::lock_guard lock(memo_->mutex);
+  return memo_->claimed && memo_->folders.count(relative) != 0;
+}
+
+void DeviceRoot::rememberFolder(const std::string& relative) const {
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return;
+  if (memo_->folders.size() >= Memo::kFoldersKept) memo_->folders.clear();
+  memo_->folders.insert(relative);
+}
+
+std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath,
+                                            std::string* plainParent) const {
   const auto relative = lexicalPath(devicePath);
   if (!relative) return std::nullopt;
   const fs::path host = relative->empty() ? folder_ : folder_ / *relative;
+  const fs::path relativePath(*relative);
+  const std::string parent = relativePath.parent_path().string();
 
   // Symbolic links: rather than refusing every link (the phone has legitimate ones, such as
   // /var standing for /private/var), resolve the part of the path that exists and require the
   // result to stay inside the root. A link that leads out, even through other links, fails this;
   // so does a loop of links, which the file system reports as an error. A dangling link is
   // refused outright: where it leads cannot be judged, and something may appear there later.
+  // A folder already found plain need not be walked again: only the last name is looked at.
+  const bool known = !parent.empty() && knownFolder(parent);
+  const fs::path toWalk = known ? relativePath.filename() : relativePath;
+  const size_t parentParts = known
+                                 ? 0
+                                 : size_t(std::distance(relativePath.begin(), relativePath.end())) -
+                                       (relative->empty() ? 0 : 1);
   std::error_code ec;
-  fs::path walked = folder_;
+  fs::path walked = known ? folder_ / parent : folder_;
   bool linked = false;
-  for (const auto& part : fs::path(*relative)) {
-    walked /= part;
+  bool parentLinked = false;
+  size_t parentFolders = 0;  // the parent's names found, in order, to be folders
+  size_t part = 0;
+  for (const auto& name : toWalk) {
+    walked /= name;
+    const bool inParent = part++ < parentParts;
     const fs::file_status own = fs::symlink_status(walked, ec);
     if (own.type() == fs::file_type::not_found) break;
     if (ec) return std::nullopt;
     if (fs::is_symlink(own)) {
       linked = true;
+      parentLinked = parentLinked || inParent;
       const fs::file_status target = fs::status(walked, ec);
       if (ec || target.type() == fs::file_type::not_found) return std::nullopt;
+    } else if (inParent && own.type() == fs::file_type::directory && parentFolders + 1 == part) {
+      ++parentFolders;
     }
   }
+  if (!known && !parent.empty() && !parentLinked) {
+    if (parentFolders == parentParts) rememberFolder(parent);
+    // The parent's names that exist are folders reached through no link: once the missing
+    // ones are made, the whole parent is a plain folder.
+    if (plainParent) *plainParent = parent;
+  }
+  if (known && plainParent) *plainParent = parent;
   // Without a link on the way the path is what it says: its lexical form, already inside the
   // root, is its real one (and resolving it again would cost a call per component).
   if (!linked) return host;
@@ -369,6 +418,8 @@ void DeviceRoot::claim() const {
   memo_->claimed = true;
   ++memo_->generation;
   memo_->reads.clear();
+  memo_->folders.clear();
+  memo_->swept.clear();
 }
 
 bool DeviceRoot::claimed() const {
@@ -454,16 +505,20 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
     error = errnoCode(e);
     return false;
   };
-  const auto target = resolve(devicePath);
+  std::string plainParent;
+  const auto target = resolve(devicePath, &plainParent);
   if (!target || *target == folder_) return fail(EACCES);
   std::error_code ec;
-  fs::create_directories(target->parent_path(), ec);
-  if (ec) return fail(ec.value());
+  if (plainParent.empty() || !knownFolder(plainParent)) {
+    fs::create_directories(target->parent_path(), ec);
+    if (ec) return fail(ec.value());
+    if (!plainParent.empty()) rememberFolder(plainParent);
+  }
   // A folder in the way would only show at the rename: refuse before any temporary file exists.
   struct stat st {};
   if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
   // A root being filled before anything runs on it holds no earlier write's temporary file.
-  if (durable) removeLeftoverTemporaries(*target);
+  if (durable && firstSweep(target->string())) removeLeftoverTemporaries(*target);
 
   // Each counted call either fails by plan, with errno set, or is made.
   const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
@@ -529,7 +584,16 @@ bool DeviceRoot::remove(const std::string& devicePath) const {
   const auto host = resolve(devicePath);
   if (!host || *host == folder_) return false;
   std::error_code ec;
-  return fs::remove(*host, ec) && !ec;
+  const bool removed = fs::remove(*host, ec) && !ec;
+  // What was removed may have been a folder.
+  std::lock_guard lock(memo_->mutex);
+  memo_->folders.clear();
+  return removed;
+}
+
+bool DeviceRoot::firstSweep(const std::string& target) const {
+  std::lock_guard lock(memo_->mutex);
+  return !memo_->claimed || memo_->swept.insert(target).second;
 }
 
 std::vector<std::string> DeviceRoot::list(const std::string& deviceFolder) const {

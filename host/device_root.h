@@ -84,6 +84,16 @@ class DeviceRoot {
   // Whether a read fault is planned and has not fired: reads then bypass what a claimed root
   // remembers, so that the planned read(2) is still the n-th one made.
   bool readFaultPlanned() const;
+  // resolve, also naming in `plainParent` the path's parent folder (relative to the root) when
+  // every part of it that exists is a folder reached through no link; empty otherwise.
+  std::optional<std::filesystem::path> resolve(const std::string& devicePath,
+                                               std::string* plainParent) const;
+  // In a claimed root: whether `relative` is a folder already found plain, and remembering one.
+  bool knownFolder(const std::string& relative) const;
+  void rememberFolder(const std::string& relative) const;
+  // Whether a write of `target` (a host path) must look for its leftover temporary files: always
+  // in an unclaimed root, the first time since the claim in a claimed one.
+  bool firstSweep(const std::string& target) const;
   // Whether the next counted call (of a write, or a read) is to fail; sets errno when it is.
   bool injectFault() const;
   bool injectReadFault() const;

@@ -2,6 +2,7 @@
 // change through the root (or a copy of it) is seen by the very next read, planned read faults
 // fire at the same read as on an unclaimed root, and an unclaimed root reads afresh each time.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -119,6 +120,51 @@ TEST(DeviceRootClaim, ARememberedFileStillMeetsEachReadersLimit) {
   ASSERT_EQ(root.read("/file"), "12345");
   EXPECT_FALSE(root.read("/file", 4).has_value());
   EXPECT_EQ(root.read("/file", 5), "12345");
+}
+
+// A claimed root walks a folder once; a removal through it may take the folder away, and the
+// next write into it makes it again.
+TEST(DeviceRootClaim, AFolderRemovedThroughTheRootIsMadeAgainByTheNextWrite) {
+  testing_support::TempRoot folder;
+  const DeviceRoot root(folder.path());
+  root.claim();
+  ASSERT_TRUE(root.writeAtomically("/a/b/file", "1"));
+  ASSERT_TRUE(root.writeAtomically("/a/b/file", "2"));
+  ASSERT_TRUE(root.remove("/a/b/file"));
+  ASSERT_TRUE(root.remove("/a/b"));
+  EXPECT_TRUE(root.install("/a/b/file", "3"));
+  EXPECT_EQ(root.read("/a/b/file"), "3");
+}
+
+// What was in the folder before the claim is judged as in any root: a link that leads out is
+// refused, also below a folder that an earlier write walked.
+TEST(DeviceRootClaim, ALinkFromBeforeTheClaimIsStillRefused) {
+  testing_support::TempRoot folder;
+  testing_support::TempRoot outside;
+  fs::create_directories(folder.path() / "a");
+  fs::create_directory_symlink(outside.path(), folder.path() / "a" / "out");
+  const DeviceRoot root(folder.path());
+  root.claim();
+  ASSERT_TRUE(root.writeAtomically("/a/file", "inside"));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(root.writeAtomically("/a/out/file", "escaped"));
+    EXPECT_FALSE(root.install("/a/out/deeper/file", "escaped"));
+  }
+  EXPECT_TRUE(fs::is_empty(outside.path()));
+}
+
+// A temporary file that a write which died left before the claim is removed by the first write
+// of its file after the claim, as in an unclaimed root.
+TEST(DeviceRootClaim, TheFirstWriteAfterTheClaimRemovesALeftoverTemporaryFile) {
+  testing_support::TempRoot folder;
+  const DeviceRoot root(folder.path());
+  ASSERT_TRUE(root.install("/prefs/settings.plist", "old"));
+  const fs::path leftover =
+      folder.path() / "prefs" / (".settings.plist.tmp-" + std::to_string(::getpid()) + "-999999");
+  std::ofstream(leftover) << "half";
+  root.claim();
+  ASSERT_TRUE(root.writeAtomically("/prefs/settings.plist", "new"));
+  EXPECT_FALSE(fs::exists(leftover));
 }
 
 // --- Planned read faults ----------------------------------------------------------------------
