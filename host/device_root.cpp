@@ -1,5 +1,6 @@
 #include "host/device_root.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <signal.h>
@@ -51,6 +52,10 @@ struct DeviceRoot::Memo {
   // Files (host paths) whose leftover temporary files were looked for since the claim: in a
   // claimed root nothing else leaves one, and this process's failed writes remove their own.
   std::unordered_set<std::string> swept;
+  // What writes since the claim made, relative to the root, for removeWhatItMade: the files, and
+  // the folders written into (sorted, so that a folder comes after every folder that holds it).
+  std::set<std::string> files;
+  std::set<std::string> folderChains;
 };
 
 class DeviceRoot::Change {
@@ -264,6 +269,22 @@ void removeLeftoverTemporaries(const fs::path& target) {
     if (gone && it->symlink_status(typeError).type() == fs::file_type::regular)
       ::unlink(it->path().c_str());
   }
+}
+
+// Whether an open folder holds nothing but "." and "..".
+bool isEmptyFolder(int fd) {
+  DIR* dir = ::fdopendir(::dup(fd));
+  if (!dir) return false;
+  bool empty = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
 }
 
 std::error_code errnoCode(int e) { return std::error_code(e, std::generic_category()); }
@@ -509,6 +530,7 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
   const auto target = resolve(devicePath, &plainParent);
   if (!target || *target == folder_) return fail(EACCES);
   std::error_code ec;
+  if (!plainParent.empty()) noteFolderChain(plainParent);
   if (plainParent.empty() || !knownFolder(plainParent)) {
     fs::create_directories(target->parent_path(), ec);
     if (ec) return fail(ec.value());
@@ -569,6 +591,7 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
     return fail(failure);
   }
   mark.reset();
+  noteFile(devicePath);
   if (!durable) return true;
   // Make the rename itself durable. The new file is in place whatever happens here, and readers
   // already see it, so the write has happened: the answer is yes, and `error` tells the caller
@@ -588,7 +611,37 @@ bool DeviceRoot::remove(const std::string& devicePath) const {
   // What was removed may have been a folder.
   std::lock_guard lock(memo_->mutex);
   memo_->folders.clear();
+  if (removed) memo_->files.erase(host->lexically_relative(folder_).string());
   return removed;
+}
+
+void DeviceRoot::noteFile(const std::string& devicePath) const {
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return;
+  if (const auto relative = lexicalPath(devicePath)) memo_->files.insert(*relative);
+}
+
+void DeviceRoot::noteFolderChain(const std::string& relativeFolder) const {
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return;
+  for (fs::path folder(relativeFolder); !folder.empty(); folder = folder.parent_path())
+    if (!memo_->folderChains.insert(folder.string()).second) break;
+}
+
+bool DeviceRoot::removeWhatItMade() const {
+  const Change change(*memo_);
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return false;
+  for (const std::string& file : memo_->files) ::unlink((folder_ / file).c_str());
+  // Deepest first; a folder that still holds something stays.
+  for (auto it = memo_->folderChains.rbegin(); it != memo_->folderChains.rend(); ++it)
+    ::rmdir((folder_ / *it).c_str());
+  memo_->files.clear();
+  memo_->folderChains.clear();
+  memo_->folders.clear();
+  memo_->reads.clear();
+  const Descriptor probe{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  return probe.fd >= 0 && isEmptyFolder(probe.fd);
 }
 
 bool DeviceRoot::firstSweep(const std::string& target) const {

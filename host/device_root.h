@@ -58,6 +58,11 @@ class DeviceRoot {
   // Counts the changes made through this root and its copies (writes, installs, removals): a
   // changed count proves the files may have changed.
   uint64_t generation() const;
+  // Removes from a claimed root what was written through it since the claim: the files, then the
+  // folders they went into, deepest first, without listing any folder (a folder that still holds
+  // something stays). True when the root's folder is then empty; false for an unclaimed root.
+  // For a root made for one run, before its folder goes.
+  bool removeWhatItMade() const;
   // Names (not paths) of the entries of a device folder, sorted; empty when absent.
   std::vector<std::string> list(const std::string& deviceFolder) const;
 
@@ -94,6 +99,10 @@ class DeviceRoot {
   // Whether a write of `target` (a host path) must look for its leftover temporary files: always
   // in an unclaimed root, the first time since the claim in a claimed one.
   bool firstSweep(const std::string& target) const;
+  // In a claimed root, for removeWhatItMade: a file written, and a folder (with the folders that
+  // hold it) written into.
+  void noteFile(const std::string& devicePath) const;
+  void noteFolderChain(const std::string& relativeFolder) const;
   // Whether the next counted call (of a write, or a read) is to fail; sets errno when it is.
   bool injectFault() const;
   bool injectReadFault() const;

@@ -167,6 +167,44 @@ TEST(DeviceRootClaim, TheFirstWriteAfterTheClaimRemovesALeftoverTemporaryFile) {
   EXPECT_FALSE(fs::exists(leftover));
 }
 
+// A root made for one run is emptied of what was written through it without listing a folder;
+// what it did not write (here, a file from before the claim) stays, and the answer says so.
+TEST(DeviceRootClaim, RemovesWhatItMadeAndOnlyThat) {
+  for (const bool before : {false, true}) {
+    SCOPED_TRACE(before ? "with a file from before the claim" : "made for the run");
+    testing_support::TempRoot folder;
+    const DeviceRoot root(folder.path());
+    if (before) {
+      ASSERT_TRUE(root.install("/Library/old.plist", "old"));
+    }
+    root.claim();
+    ASSERT_TRUE(root.install("/Library/Substrate/a.dylib", "a"));
+    ASSERT_TRUE(root.install("/Library/Substrate/a.plist", "a"));
+    ASSERT_TRUE(root.writeAtomically("/var/mobile/Library/Preferences/p.plist", "1"));
+    ASSERT_TRUE(root.writeAtomically("/var/mobile/Library/Preferences/p.plist", "2"));
+    ASSERT_TRUE(root.writeAtomically("/var/mobile/gone", "x"));
+    ASSERT_TRUE(root.remove("/var/mobile/gone"));
+    EXPECT_EQ(root.removeWhatItMade(), !before);
+    std::vector<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(folder.path()))
+      left.push_back(entry.path().lexically_relative(folder.path()).string());
+    std::sort(left.begin(), left.end());
+    const std::vector<std::string> expected =
+        before ? std::vector<std::string>{"Library", "Library/old.plist"}
+               : std::vector<std::string>{};
+    EXPECT_EQ(left, expected);
+    EXPECT_FALSE(root.read("/var/mobile/Library/Preferences/p.plist").has_value());
+  }
+}
+
+TEST(DeviceRootClaim, AnUnclaimedRootRemovesNothing) {
+  testing_support::TempRoot folder;
+  const DeviceRoot root(folder.path());
+  ASSERT_TRUE(root.install("/a/file", "a"));
+  EXPECT_FALSE(root.removeWhatItMade());
+  EXPECT_EQ(root.read("/a/file"), "a");
+}
+
 // --- Planned read faults ----------------------------------------------------------------------
 
 // The answers of three reads after failRead(n, EIO), on a root that has read the file once.
