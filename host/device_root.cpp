@@ -308,15 +308,24 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const
 }
 
 bool DeviceRoot::knownFolder(const std::string& relative) const {
-  std::lock_guard lock(memo_->mutex);
-  return memo_->claimed && memo_->folders.count(relative) != 0;
+  return !relative.empty() && deepestKnownFolder(relative) == relative;
 }
 
+std::string DeviceRoot::deepestKnownFolder(const std::string& relative) const {
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return {};
+  for (fs::path folder(relative); !folder.empty(); folder = folder.parent_path())
+    if (memo_->folders.count(folder.string()) != 0) return folder.string();
+  return {};
+}
+
+// The folders that hold a plain folder are plain folders too.
 void DeviceRoot::rememberFolder(const std::string& relative) const {
   std::lock_guard lock(memo_->mutex);
   if (!memo_->claimed) return;
   if (memo_->folders.size() >= Memo::kFoldersKept) memo_->folders.clear();
-  memo_->folders.insert(relative);
+  for (fs::path folder(relative); !folder.empty(); folder = folder.parent_path())
+    if (!memo_->folders.insert(folder.string()).second) break;
 }
 
 std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath,
@@ -332,15 +341,15 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath,
   // result to stay inside the root. A link that leads out, even through other links, fails this;
   // so does a loop of links, which the file system reports as an error. A dangling link is
   // refused outright: where it leads cannot be judged, and something may appear there later.
-  // A folder already found plain need not be walked again: only the last name is looked at.
-  const bool known = !parent.empty() && knownFolder(parent);
-  const fs::path toWalk = known ? relativePath.filename() : relativePath;
-  const size_t parentParts = known
-                                 ? 0
-                                 : size_t(std::distance(relativePath.begin(), relativePath.end())) -
-                                       (relative->empty() ? 0 : 1);
+  // A folder already found plain need not be walked again: the walk starts below the deepest
+  // such folder on the way.
+  const std::string start = parent.empty() ? std::string() : deepestKnownFolder(parent);
+  const bool known = !start.empty() && start == parent;
+  const fs::path toWalk = start.empty() ? relativePath : relativePath.lexically_relative(start);
+  const size_t parentParts =
+      size_t(std::distance(toWalk.begin(), toWalk.end())) - (relative->empty() ? 0 : 1);
   std::error_code ec;
-  fs::path walked = known ? folder_ / parent : folder_;
+  fs::path walked = start.empty() ? folder_ : folder_ / start;
   bool linked = false;
   bool parentLinked = false;
   size_t parentFolders = 0;  // the parent's names found, in order, to be folders

@@ -95,6 +95,8 @@ class DeviceRoot {
                                                std::string* plainParent) const;
   // In a claimed root: whether `relative` is a folder already found plain, and remembering one.
   bool knownFolder(const std::string& relative) const;
+  // The deepest of `relative` and the folders holding it that is known plain; empty for none.
+  std::string deepestKnownFolder(const std::string& relative) const;
   void rememberFolder(const std::string& relative) const;
   // Whether a write of `target` (a host path) must look for its leftover temporary files: always
   // in an unclaimed root, the first time since the claim in a claimed one.
