@@ -49,6 +49,7 @@ struct Phone {
   Phone(const char* name, bool kept, int doubleTapAction = 6, bool vibrate = false)
       : folder(std::filesystem::temp_directory_path() / name),
         device(config(doubleTapAction, vibrate), folder) {
+    device.world().root().claim();  // as tactora-sim claims the root it runs on
     for (const auto& image : tactora::installablePackage().images) device.registerImage(image);
     device.boot();
     if (kept) device.postDarwin("tc8_setting_updated");

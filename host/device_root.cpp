@@ -1,5 +1,6 @@
 #include "host/device_root.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <signal.h>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <mutex>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace host {
 
@@ -24,6 +27,50 @@ struct DeviceRoot::Faults {
   uint64_t calls = 0;
   uint64_t readCountdown = 0;
   int readError = 0;
+};
+
+// What a claimed root remembers between calls, shared by its copies.
+struct DeviceRoot::Memo {
+  // A file's bytes as read at `generation`.
+  struct Read {
+    uint64_t generation = 0;
+    std::string bytes;
+  };
+  // Few files are read again and again (the settings file at every touch); a bound keeps a run
+  // that reads many from holding them all.
+  static constexpr size_t kReadsKept = 16;
+  static constexpr size_t kFoldersKept = 256;
+
+  std::mutex mutex;
+  bool claimed = false;
+  uint64_t generation = 0;
+  std::unordered_map<std::string, Read> reads;  // by the path relative to the root
+  // Folders (relative to the root) found to be folders with no link on the way. In a claimed
+  // root only a removal can take a folder away (a write never replaces one, and the root makes
+  // no links), so they are forgotten at every removal and trusted until then.
+  std::unordered_set<std::string> folders;
+  // Files (host paths) whose leftover temporary files were looked for since the claim: in a
+  // claimed root nothing else leaves one, and this process's failed writes remove their own.
+  std::unordered_set<std::string> swept;
+  // What writes since the claim made, relative to the root, for removeWhatItMade: the files, and
+  // the folders written into (sorted, so that a folder comes after every folder that holds it).
+  std::set<std::string> files;
+  std::set<std::string> folderChains;
+};
+
+class DeviceRoot::Change {
+ public:
+  explicit Change(Memo& memo) : memo_(memo) { bump(); }
+  ~Change() { bump(); }
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+
+ private:
+  void bump() {
+    std::lock_guard lock(memo_.mutex);
+    ++memo_.generation;
+  }
+  Memo& memo_;
 };
 
 // The root folder held open, so that look-ups start from it rather than from its host path.
@@ -224,11 +271,28 @@ void removeLeftoverTemporaries(const fs::path& target) {
   }
 }
 
+// Whether an open folder holds nothing but "." and "..".
+bool isEmptyFolder(int fd) {
+  DIR* dir = ::fdopendir(::dup(fd));
+  if (!dir) return false;
+  bool empty = true;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") {
+      empty = false;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return empty;
+}
+
 std::error_code errnoCode(int e) { return std::error_code(e, std::generic_category()); }
 
 }  // namespace
 
-DeviceRoot::DeviceRoot(fs::path folder) : faults_(std::make_shared<Faults>()) {
+DeviceRoot::DeviceRoot(fs::path folder)
+    : faults_(std::make_shared<Faults>()), memo_(std::make_shared<Memo>()) {
   std::error_code ec;
   fs::create_directories(folder, ec);
   const fs::path absolute = fs::absolute(folder, ec).lexically_normal();
@@ -240,29 +304,78 @@ DeviceRoot::DeviceRoot(fs::path folder) : faults_(std::make_shared<Faults>()) {
 }
 
 std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const {
+  return resolve(devicePath, nullptr);
+}
+
+bool DeviceRoot::knownFolder(const std::string& relative) const {
+  return !relative.empty() && deepestKnownFolder(relative) == relative;
+}
+
+std::string DeviceRoot::deepestKnownFolder(const std::string& relative) const {
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return {};
+  for (fs::path folder(relative); !folder.empty(); folder = folder.parent_path())
+    if (memo_->folders.count(folder.string()) != 0) return folder.string();
+  return {};
+}
+
+// The folders that hold a plain folder are plain folders too.
+void DeviceRoot::rememberFolder(const std::string& relative) const {
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return;
+  if (memo_->folders.size() >= Memo::kFoldersKept) memo_->folders.clear();
+  for (fs::path folder(relative); !folder.empty(); folder = folder.parent_path())
+    if (!memo_->folders.insert(folder.string()).second) break;
+}
+
+std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath,
+                                            std::string* plainParent) const {
   const auto relative = lexicalPath(devicePath);
   if (!relative) return std::nullopt;
   const fs::path host = relative->empty() ? folder_ : folder_ / *relative;
+  const fs::path relativePath(*relative);
+  const std::string parent = relativePath.parent_path().string();
 
   // Symbolic links: rather than refusing every link (the phone has legitimate ones, such as
   // /var standing for /private/var), resolve the part of the path that exists and require the
   // result to stay inside the root. A link that leads out, even through other links, fails this;
   // so does a loop of links, which the file system reports as an error. A dangling link is
   // refused outright: where it leads cannot be judged, and something may appear there later.
+  // A folder already found plain need not be walked again: the walk starts below the deepest
+  // such folder on the way.
+  const std::string start = parent.empty() ? std::string() : deepestKnownFolder(parent);
+  const bool known = !start.empty() && start == parent;
+  const fs::path toWalk = start.empty() ? relativePath : relativePath.lexically_relative(start);
+  const size_t parentParts =
+      size_t(std::distance(toWalk.begin(), toWalk.end())) - (relative->empty() ? 0 : 1);
   std::error_code ec;
-  fs::path walked = folder_;
+  fs::path walked = start.empty() ? folder_ : folder_ / start;
   bool linked = false;
-  for (const auto& part : fs::path(*relative)) {
-    walked /= part;
+  bool parentLinked = false;
+  size_t parentFolders = 0;  // the parent's names found, in order, to be folders
+  size_t part = 0;
+  for (const auto& name : toWalk) {
+    walked /= name;
+    const bool inParent = part++ < parentParts;
     const fs::file_status own = fs::symlink_status(walked, ec);
     if (own.type() == fs::file_type::not_found) break;
     if (ec) return std::nullopt;
     if (fs::is_symlink(own)) {
       linked = true;
+      parentLinked = parentLinked || inParent;
       const fs::file_status target = fs::status(walked, ec);
       if (ec || target.type() == fs::file_type::not_found) return std::nullopt;
+    } else if (inParent && own.type() == fs::file_type::directory && parentFolders + 1 == part) {
+      ++parentFolders;
     }
   }
+  if (!known && !parent.empty() && !parentLinked) {
+    if (parentFolders == parentParts) rememberFolder(parent);
+    // The parent's names that exist are folders reached through no link: once the missing
+    // ones are made, the whole parent is a plain folder.
+    if (plainParent) *plainParent = parent;
+  }
+  if (known && plainParent) *plainParent = parent;
   // Without a link on the way the path is what it says: its lexical form, already inside the
   // root, is its real one (and resolving it again would cost a call per component).
   if (!linked) return host;
@@ -296,10 +409,62 @@ bool DeviceRoot::exists(const std::string& devicePath) const {
 }
 
 std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_t maxBytes) const {
+  // In a claimed root only this root changes files, and every change moves the generation: bytes
+  // read at the current generation are still the file's. Only whole successful reads are kept; a
+  // remembered file larger than `maxBytes` is refused as a fresh read would refuse it, by size.
+  std::optional<std::string> key;
+  uint64_t generation = 0;
+  if (!readFaultPlanned()) {
+    std::lock_guard lock(memo_->mutex);
+    if (memo_->claimed) {
+      key = lexicalPath(devicePath);
+      generation = memo_->generation;
+      if (!key) return std::nullopt;
+      const auto it = memo_->reads.find(*key);
+      if (it != memo_->reads.end() && it->second.generation == generation) {
+        if (it->second.bytes.size() > maxBytes) return std::nullopt;
+        return it->second.bytes;
+      }
+    }
+  }
   // Non-blocking, so that opening a FIFO cannot hang; the size check refuses it anyway.
   const Descriptor d{openConfined(devicePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
   if (d.fd < 0) return std::nullopt;
-  return readOpenFile(d.fd, maxBytes, [this] { return injectReadFault(); });
+  auto data = readOpenFile(d.fd, maxBytes, [this] { return injectReadFault(); });
+  if (data && key) {
+    std::lock_guard lock(memo_->mutex);
+    // A change that began while the file was being read makes what was read unprovable.
+    if (memo_->generation == generation) {
+      if (memo_->reads.size() >= Memo::kReadsKept && !memo_->reads.count(*key))
+        memo_->reads.clear();
+      memo_->reads[*key] = {generation, *data};
+    }
+  }
+  return data;
+}
+
+void DeviceRoot::claim() const {
+  std::lock_guard lock(memo_->mutex);
+  memo_->claimed = true;
+  ++memo_->generation;
+  memo_->reads.clear();
+  memo_->folders.clear();
+  memo_->swept.clear();
+}
+
+bool DeviceRoot::claimed() const {
+  std::lock_guard lock(memo_->mutex);
+  return memo_->claimed;
+}
+
+uint64_t DeviceRoot::generation() const {
+  std::lock_guard lock(memo_->mutex);
+  return memo_->generation;
+}
+
+bool DeviceRoot::readFaultPlanned() const {
+  std::lock_guard lock(faults_->mutex);
+  return faults_->readCountdown > 0;
 }
 
 void DeviceRoot::failCall(uint64_t n, int error) const {
@@ -365,20 +530,26 @@ bool DeviceRoot::install(const std::string& devicePath, const std::string& data)
 bool DeviceRoot::write(const std::string& devicePath, const std::string& data, bool durable,
                        std::error_code& error) const {
   error.clear();
+  const Change change(*memo_);
   const auto fail = [&error](int e) {
     error = errnoCode(e);
     return false;
   };
-  const auto target = resolve(devicePath);
+  std::string plainParent;
+  const auto target = resolve(devicePath, &plainParent);
   if (!target || *target == folder_) return fail(EACCES);
   std::error_code ec;
-  fs::create_directories(target->parent_path(), ec);
-  if (ec) return fail(ec.value());
+  if (!plainParent.empty()) noteFolderChain(plainParent);
+  if (plainParent.empty() || !knownFolder(plainParent)) {
+    fs::create_directories(target->parent_path(), ec);
+    if (ec) return fail(ec.value());
+    if (!plainParent.empty()) rememberFolder(plainParent);
+  }
   // A folder in the way would only show at the rename: refuse before any temporary file exists.
   struct stat st {};
   if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
   // A root being filled before anything runs on it holds no earlier write's temporary file.
-  if (durable) removeLeftoverTemporaries(*target);
+  if (durable && firstSweep(target->string())) removeLeftoverTemporaries(*target);
 
   // Each counted call either fails by plan, with errno set, or is made.
   const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
@@ -429,6 +600,7 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
     return fail(failure);
   }
   mark.reset();
+  noteFile(devicePath);
   if (!durable) return true;
   // Make the rename itself durable. The new file is in place whatever happens here, and readers
   // already see it, so the write has happened: the answer is yes, and `error` tells the caller
@@ -440,10 +612,50 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
 }
 
 bool DeviceRoot::remove(const std::string& devicePath) const {
+  const Change change(*memo_);
   const auto host = resolve(devicePath);
   if (!host || *host == folder_) return false;
   std::error_code ec;
-  return fs::remove(*host, ec) && !ec;
+  const bool removed = fs::remove(*host, ec) && !ec;
+  // What was removed may have been a folder.
+  std::lock_guard lock(memo_->mutex);
+  memo_->folders.clear();
+  if (removed) memo_->files.erase(host->lexically_relative(folder_).string());
+  return removed;
+}
+
+void DeviceRoot::noteFile(const std::string& devicePath) const {
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return;
+  if (const auto relative = lexicalPath(devicePath)) memo_->files.insert(*relative);
+}
+
+void DeviceRoot::noteFolderChain(const std::string& relativeFolder) const {
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return;
+  for (fs::path folder(relativeFolder); !folder.empty(); folder = folder.parent_path())
+    if (!memo_->folderChains.insert(folder.string()).second) break;
+}
+
+bool DeviceRoot::removeWhatItMade() const {
+  const Change change(*memo_);
+  std::lock_guard lock(memo_->mutex);
+  if (!memo_->claimed) return false;
+  for (const std::string& file : memo_->files) ::unlink((folder_ / file).c_str());
+  // Deepest first; a folder that still holds something stays.
+  for (auto it = memo_->folderChains.rbegin(); it != memo_->folderChains.rend(); ++it)
+    ::rmdir((folder_ / *it).c_str());
+  memo_->files.clear();
+  memo_->folderChains.clear();
+  memo_->folders.clear();
+  memo_->reads.clear();
+  const Descriptor probe{::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  return probe.fd >= 0 && isEmptyFolder(probe.fd);
+}
+
+bool DeviceRoot::firstSweep(const std::string& target) const {
+  std::lock_guard lock(memo_->mutex);
+  return !memo_->claimed || memo_->swept.insert(target).second;
 }
 
 std::vector<std::string> DeviceRoot::list(const std::string& deviceFolder) const {

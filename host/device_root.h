@@ -48,6 +48,21 @@ class DeviceRoot {
   // made for one run and removed after it, so durability would only cost time.
   bool install(const std::string& devicePath, const std::string& data) const;
   bool remove(const std::string& devicePath) const;
+
+  // Claims the folder: from now on nothing changes it but this root and its copies (a folder the
+  // run made for itself, or one it holds under its lock). A claimed root answers the read of a
+  // file it has read since its last change from what it read, without reading again; an unclaimed
+  // one reads every time, since another program may have written the folder. Shared by copies.
+  void claim() const;
+  bool claimed() const;
+  // Counts the changes made through this root and its copies (writes, installs, removals): a
+  // changed count proves the files may have changed.
+  uint64_t generation() const;
+  // Removes from a claimed root what was written through it since the claim: the files, then the
+  // folders they went into, deepest first, without listing any folder (a folder that still holds
+  // something stays). True when the root's folder is then empty; false for an unclaimed root.
+  // For a root made for one run, before its folder goes.
+  bool removeWhatItMade() const;
   // Names (not paths) of the entries of a device folder, sorted; empty when absent.
   std::vector<std::string> list(const std::string& deviceFolder) const;
 
@@ -66,7 +81,30 @@ class DeviceRoot {
 
  private:
   struct Faults;
+  struct Memo;
   class RootHandle;
+  // Marks a change through the root for as long as it lives: the generation moves at its start
+  // and again at its end, so a read that overlaps the change is never remembered.
+  class Change;
+  // Whether a read fault is planned and has not fired: reads then bypass what a claimed root
+  // remembers, so that the planned read(2) is still the n-th one made.
+  bool readFaultPlanned() const;
+  // resolve, also naming in `plainParent` the path's parent folder (relative to the root) when
+  // every part of it that exists is a folder reached through no link; empty otherwise.
+  std::optional<std::filesystem::path> resolve(const std::string& devicePath,
+                                               std::string* plainParent) const;
+  // In a claimed root: whether `relative` is a folder already found plain, and remembering one.
+  bool knownFolder(const std::string& relative) const;
+  // The deepest of `relative` and the folders holding it that is known plain; empty for none.
+  std::string deepestKnownFolder(const std::string& relative) const;
+  void rememberFolder(const std::string& relative) const;
+  // Whether a write of `target` (a host path) must look for its leftover temporary files: always
+  // in an unclaimed root, the first time since the claim in a claimed one.
+  bool firstSweep(const std::string& target) const;
+  // In a claimed root, for removeWhatItMade: a file written, and a folder (with the folders that
+  // hold it) written into.
+  void noteFile(const std::string& devicePath) const;
+  void noteFolderChain(const std::string& relativeFolder) const;
   // Whether the next counted call (of a write, or a read) is to fail; sets errno when it is.
   bool injectFault() const;
   bool injectReadFault() const;
@@ -78,6 +116,7 @@ class DeviceRoot {
   std::filesystem::path folder_;
   size_t plistLimit_ = size_t{16} << 20;
   std::shared_ptr<Faults> faults_;
+  std::shared_ptr<Memo> memo_;
   std::shared_ptr<RootHandle> handle_;  // the root folder, open, for confined look-ups
 };
 

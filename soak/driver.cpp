@@ -45,6 +45,8 @@ class Root {
     std::filesystem::create_directories(path_);
   }
   ~Root() {
+    // Usually emptied already by what the device made in it (see Emptied): then one call.
+    if (::rmdir(path_.c_str()) == 0) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
@@ -52,6 +54,13 @@ class Root {
 
  private:
   std::filesystem::path path_;
+};
+
+// Empties the stream's root of what the device wrote in it when the device is done with it, which
+// costs no listing of its folders (thousands of streams each fill and empty a root).
+struct Emptied {
+  const host::DeviceRoot& root;
+  ~Emptied() { root.removeWhatItMade(); }
 };
 
 constexpr int64_t kDrain_ns = 60'000'000'000;
@@ -107,6 +116,8 @@ StreamResult runStream(const sim::scenario::Scenario& stream, const sim::Package
   if (auto settings = stream.settingsFile()) config.files[sim::scenario::kSettingsPath] = *settings;
 
   sim::Device device(std::move(config), root.path());
+  device.world().root().claim();  // a folder of the stream's own
+  const Emptied emptied{device.world().root()};
   for (const auto& image : package.images) device.registerImage(image);
   InvariantChecker checker(device);
   using Kind = InvariantChecker::StepKind;

@@ -53,6 +53,7 @@ LiveRun::LiveRun(const Scenario& setup, const Package& package) : setup_(setup) 
     for (const auto& [path, contents] : package.files) config.files.emplace(path, contents);
   if (auto settings = setup_.settingsFile()) config.files[kSettingsPath] = *settings;
   device_ = std::make_unique<Device>(std::move(config), root_->path);
+  device_->world().root().claim();  // a folder of the session's own
   for (const auto& image : package.images) device_->registerImage(image);
   device_->world().trace().keepAll();
   device_->world().timers().keep(true);

@@ -222,6 +222,8 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     if (auto settings = s.settingsFile()) config.files[kSettingsPath] = *settings;
 
     Device device(std::move(config), root);
+    // The folder is the run's alone, made for it or held under its lock.
+    device.world().root().claim();
     // Registered even without the package, so that `file` lines can install single images.
     for (const auto& image : package.images) device.registerImage(image);
     host::Trace& trace = device.world().trace();
