@@ -1,6 +1,12 @@
-// Lock press clean-ups and the assistant toggle of the iOS 9 plug-in, where the device shows no
-// effect: the clean-up only clears a flag, and the assistant's queries are not traced.
+// Lock press clean-ups and the assistant toggle of the iOS 9 plug-in on a SpringBoard stand-in: the
+// clean-up only clears a flag, and the toggle is met with an assistant the simulated phone cannot
+// make (one switched off after its controller was made).
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "host/foundation.h"
 #include "host/process.h"
@@ -56,24 +62,57 @@ TEST_F(ButtonsState, EachLockPressClearsTheTouchTwoSecondsLater) {
   EXPECT_FALSE(g.touchActive()) << "the second press has its own clean-up";
 }
 
-TEST_F(ButtonsState, AnAssistantSwitchedOffIsAskedNothingMore) {
-  sb.run([&] {
-    Class* a = sb.runtime().defineClass("SBAssistantController", objc_getClass("NSObject"));
-    defineMethod<bool()>(a->isa(), "supportedAndEnabled", [this](Id, Sel) {
-      calls.push_back("supportedAndEnabled");
-      return false;
+// SpringBoard's assistant as the toggle meets it: whether the user has it switched on, the
+// controller it keeps once made (it stays when the user switches the assistant off later), and
+// whether its view shows.
+struct AssistantCase {
+  const char* name;
+  bool switchedOn;
+  bool controllerMade;
+  bool shownBefore;
+  bool shownAfter;
+};
+void PrintTo(const AssistantCase& c, std::ostream* os) { *os << c.name; }
+
+class AssistantToggle : public testing_support::PluginFixture,
+                        public ::testing::WithParamInterface<AssistantCase> {
+ protected:
+  bool shown = false;
+
+  void defineAssistant(const AssistantCase& c) {
+    shown = c.shownBefore;
+    sb.run([&] {
+      Class* a = sb.runtime().defineClass("SBAssistantController", objc_getClass("NSObject"));
+      const bool on = c.switchedOn;
+      defineMethod<bool()>(a->isa(), "supportedAndEnabled", [on](Id, Sel) { return on; });
+      defineMethod<bool()>(a->isa(), "isAssistantVisible", [this](Id, Sel) { return shown; });
+      defineMethod<bool(int64_t, int64_t, void*)>(
+          a, "activatePluginForEvent:eventSource:context:",
+          [this](Id, Sel, int64_t, int64_t, void*) { return shown = true; });
+      defineMethod<void(int64_t)>(
+          a, "dismissAssistantViewIfNecessary:", [this](Id, Sel, int64_t) { shown = false; });
+      Id controller =
+          c.controllerMade ? send<Id()>(send<Id()>(a, sels::alloc()), sels::init()) : Id(nullptr);
+      defineMethod<Id()>(a->isa(), "sharedInstanceIfExists",
+                         [controller](Id, Sel) { return controller; });
     });
-    defineMethod<Id()>(a->isa(), "sharedInstanceIfExists", [this](Id, Sel) {
-      calls.push_back("sharedInstanceIfExists");
-      return Id(nullptr);
-    });
-    defineMethod<bool()>(a->isa(), "isAssistantVisible", [this](Id, Sel) {
-      calls.push_back("isAssistantVisible");
-      return false;
-    });
-  });
+  }
+};
+
+TEST_P(AssistantToggle, OpensAHiddenAssistantDismissesAShownOneAndLeavesOneSwitchedOffAlone) {
+  const AssistantCase& c = GetParam();
+  defineAssistant(c);
   inPlugin([&] { tactora::ios9::toggleAssistant(); });
-  EXPECT_EQ(calls, (std::vector<std::string>{"supportedAndEnabled"}));
+  EXPECT_EQ(shown, c.shownAfter);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    States, AssistantToggle,
+    ::testing::Values(AssistantCase{"HiddenOpens", true, true, false, true},
+                      AssistantCase{"ShownIsDismissed", true, true, true, false},
+                      AssistantCase{"SwitchedOffStaysHidden", false, true, false, false},
+                      AssistantCase{"SwitchedOffWhileShownStaysShown", false, true, true, true},
+                      AssistantCase{"NoControllerYet", true, false, false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,10 +20,10 @@
 #include "host/plist.h"
 #include "host/process.h"
 #include "host/world.h"
-#include "package/package.h"
 #include "pane_test_support.h"
 #include "sim/settings_app.h"
 #include "sim_test_support.h"
+#include "support/installed_phone.h"
 #include "temp_root.h"
 
 namespace {
@@ -143,11 +143,9 @@ TEST(RootReadFaults, ThePlannedReadFailsOnceAndAnUnreadableModeIsRefused) {
 // --- Through the pane -----------------------------------------------------------------------
 
 std::unique_ptr<simtest::TestDevice> phoneWithSettings(const PDict& settings) {
-  sim::Package package = tactora::installablePackage();
-  sim::DeviceConfig config = simtest::configFor("9.3.5");
-  config.files = package.files;
-  config.files[sim::kSettingsFile] = host::toXmlPlist(PValue(settings));
-  return std::make_unique<simtest::TestDevice>(config, package.images);
+  sim::DeviceConfig config = testing_support::phoneConfig();
+  testing_support::setSettingsFile(config, settings);
+  return std::make_unique<testing_support::InstalledPhone>(config);
 }
 
 std::optional<PDict> settingsFile(simtest::TestDevice& d) {

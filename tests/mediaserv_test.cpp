@@ -8,9 +8,7 @@
 
 #include "host/notify.h"
 #include "host/plist.h"
-#include "package/package.h"
-#include "sim/settings_app.h"
-#include "sim_test_support.h"
+#include "support/installed_phone.h"
 
 namespace {
 
@@ -28,13 +26,11 @@ class MediaServerIntensity : public ::testing::TestWithParam<IntensityCase> {};
 
 TEST_P(MediaServerIntensity, PlaysHalfTheFilesIntensityReadAsANumber) {
   const IntensityCase& c = GetParam();
-  sim::Package package = tactora::installablePackage();
-  sim::DeviceConfig config = simtest::configFor("9.3.5");
-  config.files = package.files;
+  sim::DeviceConfig config = testing_support::phoneConfig();
   PDict settings{{"vibrate", true}};
   if (c.intensity) settings["tactora.intensity"] = *c.intensity;
-  config.files[sim::kSettingsFile] = host::toBinaryPlist(PValue(settings));
-  simtest::TestDevice d(config, package.images);
+  testing_support::setSettingsFile(config, settings, testing_support::PlistForm::Binary);
+  testing_support::InstalledPhone d(config);
   const size_t before = d.traceSize();
   d->world().process("SpringBoard")->run([] {
     host::notify_post("com.brindlefox.tactora8.vibrate.not6s");

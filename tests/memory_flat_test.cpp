@@ -10,10 +10,8 @@
 
 #include "host/plist.h"
 #include "host/process.h"
-#include "package/package.h"
 #include "sim/device.h"
-#include "sim/settings_app.h"
-#include "temp_root.h"
+#include "support/installed_phone.h"
 
 namespace {
 
@@ -31,9 +29,7 @@ Census census(sim::Device& device) {
 
 class Phone {
  public:
-  explicit Phone(const std::string& version) : device_(config(version), root_.path()) {
-    for (const auto& image : tactora::installablePackage().images) device_.registerImage(image);
-    device_.boot();
+  explicit Phone(const std::string& version) : phone_(config(version)) {
     // The plug-in keeps a copy of the settings from the first change on.
     device_.postDarwin("tc8_setting_updated");
     settle(500);
@@ -102,16 +98,13 @@ class Phone {
   }
 
   static sim::DeviceConfig config(const std::string& version) {
-    sim::DeviceConfig c;
-    c.info.systemVersion = version;
+    sim::DeviceConfig c = testing_support::phoneConfig(version);
     const host::PDict settings{
         {"tactora_enabled", true},   {"vibrate", true},           {"quickunlock", true},
         {"quickwake", true},         {"tactora.single", 1},       {"tactora.double", 6},
         {"tactora.tapandhold", 1},   {"tactora.onetaphold", 6},   {"doubletap.slider", 0.25},
         {"tactora.qu.time", 7200.0}, {"TC-com.apple.Maps", true}, {"passcode_unlock", true}};
-    c.files[sim::kSettingsFile] = host::toXmlPlist(host::PValue(settings));
-    for (const auto& [path, contents] : tactora::installablePackage().files)
-      c.files.emplace(path, contents);
+    testing_support::setSettingsFile(c, settings);
     return c;
   }
 
@@ -122,8 +115,8 @@ class Phone {
   }
   void settle(int64_t ms) { device_.runUntil(device_.now_ns() + ms * kMs); }
 
-  testing_support::TempRoot root_;
-  sim::Device device_;
+  testing_support::InstalledPhone phone_;
+  sim::Device& device_ = *phone_;
   int changes_ = 0;
 };
 

@@ -25,6 +25,7 @@
 #include "sim/scenario/scenario.h"
 #include "sim/settings/preferences.h"
 #include "sim_test_support.h"
+#include "support/installed_phone.h"
 
 namespace {
 
@@ -50,14 +51,12 @@ using Files = std::map<std::string, std::string>;
 std::unique_ptr<simtest::TestDevice> phone(const std::vector<std::string>& schemes = {},
                                            const Files& files = {}, bool airDrop = true,
                                            std::optional<long> idiom = 0) {
-  sim::Package package = tactora::installablePackage();
-  sim::DeviceConfig config = simtest::configFor("9.3.5");
-  config.files = package.files;
-  for (const auto& [path, contents] : files) config.files[path] = contents;
+  sim::DeviceConfig config = testing_support::phoneConfig();
+  config.files = files;
   config.urlSchemes = schemes;
   config.airDropActivity = airDrop;
   config.info.idiom = idiom;
-  return std::make_unique<simtest::TestDevice>(config, package.images);
+  return std::make_unique<testing_support::InstalledPhone>(config);
 }
 
 // The links the pane asked to open, in order.

@@ -24,6 +24,7 @@
 #include "sim/settings/preferences.h"
 #include "sim/settings_app.h"
 #include "sim_test_support.h"
+#include "support/installed_phone.h"
 #include "temp_root.h"
 
 namespace {
@@ -58,12 +59,10 @@ std::string resourceOf(PArray items) {
 std::unique_ptr<simtest::TestDevice> phone(const Files& files = {},
                                            const std::string& version = "9.3.5",
                                            size_t maxPlistBytes = host::kMaxPlistBytes) {
-  sim::Package package = tactora::installablePackage();
-  sim::DeviceConfig config = simtest::configFor(version);
+  sim::DeviceConfig config = testing_support::phoneConfig(version);
   config.info.maxPlistBytes = maxPlistBytes;
-  config.files = package.files;
-  for (const auto& [path, contents] : files) config.files[path] = contents;
-  return std::make_unique<simtest::TestDevice>(config, package.images);
+  config.files = files;
+  return std::make_unique<testing_support::InstalledPhone>(config);
 }
 
 std::vector<Json> rowsNamed(const Json& rows, const std::string& name) {

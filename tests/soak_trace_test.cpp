@@ -6,11 +6,11 @@
 #include <string>
 
 #include "host/trace.h"
-#include "package/package.h"
 #include "sim/device.h"
 #include "sim/scenario/play.h"
 #include "sim/scenario/scenario.h"
 #include "soak/invariants.h"
+#include "support/installed_phone.h"
 #include "temp_root.h"
 
 namespace {
@@ -27,12 +27,11 @@ TEST(SoakTrace, TheCheckerLetsGoOfTheRecordsItHasRead) {
     text += "at " + t + " finger down\nat " + t + ".1 finger up\n";
   }
   const sim::scenario::Scenario stream = sim::scenario::parseScenario(text, "t.scn");
-  const sim::Package package = tactora::installablePackage();
   sim::DeviceConfig config = stream.device;
-  for (const auto& [path, contents] : package.files) config.files.emplace(path, contents);
+  testing_support::addPackageFiles(config);
   testing_support::TempRoot root;
   sim::Device device(std::move(config), root.path());
-  for (const auto& image : package.images) device.registerImage(image);
+  testing_support::registerPackageImages(device);
   Counter counter;
   device.world().trace().addSink(counter);
 

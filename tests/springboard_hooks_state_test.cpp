@@ -1,6 +1,6 @@
-// The screenshot, reachability, message and control-center hooks of the iOS 9 plug-in on a booted
-// phone, where the trace alone does not show them: the flags they raise inside the plug-in, the
-// screenshot's delayed clean-up request, and the answers of the reachability class methods.
+// The screenshot, reachability and message hooks of the iOS 9 plug-in on a booted phone, where the
+// trace alone does not show them: the flags they raise inside the plug-in, the screenshot's
+// delayed clean-up request, and the answers of the reachability class methods.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "host/message.h"
-#include "package/package.h"
 #include "plugin_fixture.h"
 #include "sim_test_support.h"
-#include "springboard/buttons/button_state.h"
 #include "springboard/gestures/gesture_state.h"
 #include "springboard/quickunlock/quick_unlock_state.h"
 #include "springboard/settings/settings_file.h"
 #include "springboard/settings/settings_state.h"
+#include "support/installed_phone.h"
 
 using host::Id;
 using host::PDict;
@@ -26,7 +25,6 @@ using host::PValue;
 using host::Sel;
 using host::sel;
 using host::send;
-using tactora::ios9::ButtonState;
 using tactora::ios9::GestureState;
 using tactora::ios9::QuickUnlockState;
 using tactora::ios9::RuntimeSettings;
@@ -41,14 +39,12 @@ constexpr const char* kTallScreen = "375x667";
 std::unique_ptr<simtest::TestDevice> phone(const std::optional<std::string>& settingsFile = {},
                                            const std::string& screen = kTallScreen,
                                            const std::vector<std::string>& extraClasses = {}) {
-  sim::Package package = tactora::installablePackage();
-  sim::DeviceConfig config = simtest::configFor("9.3.5");
+  sim::DeviceConfig config = testing_support::phoneConfig();
   config.info.screenWidth = screen == kSmallScreen ? 320 : 375;
   config.info.screenHeight = screen == kSmallScreen ? 568 : 667;
-  config.files = package.files;
   if (settingsFile) config.files[tactora::ios9::kSettingsPath] = *settingsFile;
   config.extraClasses = extraClasses;
-  return std::make_unique<simtest::TestDevice>(config, package.images);
+  return std::make_unique<testing_support::InstalledPhone>(config);
 }
 
 std::string settings(PDict d) { return host::toXmlPlist(PValue(std::move(d))); }
@@ -207,35 +203,6 @@ TEST(IncomingMessage, EveryMessageIsNotedAndStillReachesSpringBoard) {
   EXPECT_TRUE(plugin<QuickUnlockState>(*d).incomingMessageFlag);
   EXPECT_EQ(d->count("message"), 2u);
   EXPECT_TRUE((*d)->state().screenOn);
-}
-
-// ---- Control center ----
-
-TEST(ControlCenterSwipe, VetoesForTwoHundredAndTwentyMillisecondsAndShowsTheControlCenter) {
-  auto d = phone();
-  d->advance(1);
-  (*d)->controlCenterSwipe();
-  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
-  EXPECT_TRUE((*d)->state().controlCenter) << "SpringBoard still handles the swipe";
-  (*d)->runUntil((*d)->now_ns() + 219999999);
-  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
-  (*d)->runUntil((*d)->now_ns() + 1);
-  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture);
-}
-
-TEST(ControlCenterSwipe, ASecondSwipeDoesNotExtendTheFirstOnesVeto) {
-  auto d = phone();
-  d->advance(1);
-  const int64_t first_ns = (*d)->now_ns();
-  (*d)->controlCenterSwipe();
-  d->advance(0.1);
-  (*d)->controlCenterSwipe();
-  (*d)->runUntil(first_ns + 219999999);
-  EXPECT_TRUE(plugin<ButtonState>(*d).controlCenterGesture);
-  (*d)->runUntil(first_ns + 220000000);
-  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture) << "lowered by the first swipe's step";
-  (*d)->runUntil(first_ns + 400000000);
-  EXPECT_FALSE(plugin<ButtonState>(*d).controlCenterGesture);
 }
 
 }  // namespace

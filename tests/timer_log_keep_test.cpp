@@ -8,17 +8,11 @@
 
 #include "host/timer_log.h"
 #include "host/trace.h"
-#include "package/package.h"
 #include "sim/scenario/trace_stream.h"
 #include "sim_test_support.h"
+#include "support/installed_phone.h"
 
 namespace {
-
-sim::DeviceConfig tactoraPhone() {
-  sim::DeviceConfig c = simtest::configFor("9.3.5");
-  for (const auto& [path, contents] : tactora::installablePackage().files) c.files[path] = contents;
-  return c;
-}
 
 // A tap and a hold: the recogniser schedules, fires and cancels its timers.
 void tapAndHold(simtest::TestDevice& d) {
@@ -33,7 +27,7 @@ void tapAndHold(simtest::TestDevice& d) {
 }
 
 TEST(TimerLogKeeping, ADeviceKeepsNoTimerUntilAskedAndEveryOneAfter) {
-  simtest::TestDevice d(tactoraPhone(), tactora::installablePackage().images);
+  testing_support::InstalledPhone d;
   host::TimerLog& log = d->world().timers();
   tapAndHold(d);
   EXPECT_TRUE(log.records().empty());
