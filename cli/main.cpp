@@ -3,9 +3,12 @@
 // Exit status: 0 every expectation held, 1 one failed, 2 bad input (or an internal fault), 3 a
 // simulated process crashed; with several scenarios, the worst of them.
 #include <tactora/version.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,7 +18,6 @@
 
 #include "cli/package_hook.h"
 #include "cli/scenario_source.h"
-#include "cli/serve/server.h"
 #include "host/timer_log.h"
 #include "sim/report/chrome_trace.h"
 #include "sim/report/run_report.h"
@@ -443,13 +445,24 @@ int run(int argc, char** argv) {
   return playRuns(o, plan);
 }
 
+// `serve` is a program of its own beside this one (see cli/serve/serve_main.cpp), which takes
+// this process over: the same process id, signals and exit status, as if it ran here.
+int runServer(char** argv) {
+  std::error_code error;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  auto server = (error ? std::filesystem::path(argv[0]) : self).parent_path() / "tactora-sim-serve";
+  execv(server.c_str(), argv + 1);
+  std::cerr << "tactora-sim: cannot run " << server.string() << ": " << std::strerror(errno)
+            << "\n";
+  return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // Whatever goes wrong inside, the answer is an exit status and a message, never a crash.
   try {
-    if (argc > 1 && std::string(argv[1]) == "serve")
-      return serve::serveMain(argc - 1, argv + 1, makePackage());
+    if (argc > 1 && std::string(argv[1]) == "serve") return runServer(argv);
     return run(argc, argv);
   } catch (const std::exception& e) {
     std::cerr << "tactora-sim: internal error: " << e.what() << "\n";
