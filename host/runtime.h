@@ -37,13 +37,6 @@ class Runtime {
   // A new instance of `cls`, with its instance variables at their defaults, as alloc makes it:
   // owned by the caller (a count of one), who releases it.
   Id createInstance(Class* cls);
-  // An object the engine made itself, taken in as alloc would: owned by the caller.
-  template <class T>
-  T* adopt(std::unique_ptr<T> obj) {
-    T* raw = obj.release();
-    track(raw);
-    return raw;
-  }
 
   // Reference counting with the phone's faults caught: a retain, release or autorelease of a
   // deallocated object crashes the process (host::ProcessCrashed). A release to zero sends
