@@ -39,6 +39,7 @@ void ObjectSlots::deallocate(void* memory) noexcept {
 }
 
 void ObjectSlots::retire(ios::objc_object* tombstone) {
+  // Every object class derives from objc_object alone, so an object starts where its slot does.
   Header* h = reinterpret_cast<Header*>(tombstone) - 1;
   ObjectSlots& slots = *h->owner;
   slots.classes_[h->sizeClass].freed.push_back(Freed{h, ++slots.frees_});
