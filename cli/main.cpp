@@ -324,17 +324,22 @@ std::optional<std::string> oneRunOnly(const Options& o, size_t runs, size_t file
   return std::nullopt;
 }
 
-int run(int argc, char** argv) {
-  Options o;
-  if (auto status = parseOptions(argc, argv, o)) return *status;
-
+// What a command line asks to run, read and checked before anything runs.
+struct Plan {
   sim::scenario::TraceFilter filter;
-  if (!buildFilter(o, filter)) return 2;
-  std::optional<std::string> savedTrace;
+  std::optional<std::string> savedTrace;  // --expect-trace's file
+  size_t files = 0;
+  std::vector<Run> runs;
+  sim::report::Window window;
+};
+
+// The plan of the options' runs, or the exit status when they cannot run at all.
+std::optional<int> planRuns(const Options& o, Plan& plan) {
+  if (!buildFilter(o, plan.filter)) return 2;
   if (!o.expectTrace.empty()) {
     std::string error;
-    savedTrace = cli::readWholeFile(o.expectTrace, error);
-    if (!savedTrace) {
+    plan.savedTrace = cli::readWholeFile(o.expectTrace, error);
+    if (!plan.savedTrace) {
       std::cerr << o.expectTrace << ": cannot read the saved trace: " << error << "\n";
       return 2;
     }
@@ -345,14 +350,14 @@ int run(int argc, char** argv) {
     std::cerr << "tactora-sim: " << *problem << "\n";
     return 2;
   }
+  plan.files = sources.size();
   // The pictures of a run and its gesture summary are drawn from the whole timeline.
   const sim::scenario::Hold hold = o.format == "chrome" || !o.timeline.empty() || o.summary
                                        ? sim::scenario::Hold::Always
                                        : sim::scenario::Hold::OutOfOrder;
-  std::vector<Run> runs;
   for (const auto& source : sources)
-    for (auto& r : runsOf(source, o, hold)) runs.push_back(std::move(r));
-  if (auto problem = oneRunOnly(o, runs.size(), sources.size())) {
+    for (auto& r : runsOf(source, o, hold)) plan.runs.push_back(std::move(r));
+  if (auto problem = oneRunOnly(o, plan.runs.size(), sources.size())) {
     std::cerr << "tactora-sim: " << *problem << "\n";
     return 2;
   }
@@ -362,37 +367,43 @@ int run(int argc, char** argv) {
     std::cerr << problem << "\n";
     return 2;
   }
+  plan.window = *window;
+  return std::nullopt;
+}
 
+// Runs the plan's runs one after the other, writing what the options ask for; the worst exit
+// status of them, or 2 when an output could not be written.
+int playRuns(const Options& o, const Plan& plan) {
   std::vector<RunResult> results;
   TraceOutput output(o);
   // The text and JSON Lines traces are written record by record as the run goes; the pictures
   // and a comparison with a saved trace need the whole run, and a run keeps it for them. A run
   // that needs neither keeps only what its expectations read.
   const bool streamed = o.format != "chrome" && o.timeline.empty();
-  const bool keepAll = !streamed || o.summary || savedTrace;
+  const bool keepAll = !streamed || o.summary || plan.savedTrace;
   sim::scenario::RunOptions runOptions;
   runOptions.keep =
       keepAll ? sim::scenario::RunOptions::Keep::All : sim::scenario::RunOptions::Keep::Expected;
   if (streamed && output.wanted()) {
     runOptions.outputTimers = o.timers;
     runOptions.output = [&](const host::TraceRecord& r) {
-      if (filter.shows(r))
+      if (plan.filter.shows(r))
         output.write((o.format == "jsonl" ? host::toJsonLine(r) : host::toText(r)) + "\n");
     };
   }
   int worst = 0;
-  for (const auto& run : runs) {
+  for (const auto& run : plan.runs) {
     RunResult result = runOne(run, o, runOptions);
     const std::vector<host::TraceRecord> shown =
-        !streamed || savedTrace
-            ? filter.apply(o.timers ? host::withTimerRecords(result.trace, result.timers)
-                                    : result.trace)
+        !streamed || plan.savedTrace
+            ? plan.filter.apply(o.timers ? host::withTimerRecords(result.trace, result.timers)
+                                         : result.trace)
             : std::vector<host::TraceRecord>{};
     // The trace is written even when the run stopped early: it shows how far it got.
     std::string trace;
     std::vector<std::string> gestures;
     if (o.format == "chrome" || !o.timeline.empty() || o.summary) {
-      const sim::report::Timeline timeline = drawnTimeline(run, result, *window);
+      const sim::report::Timeline timeline = drawnTimeline(run, result, plan.window);
       if (o.summary) gestures = sim::report::gestureSummary(timeline);
       if (!o.timeline.empty() && !writeFile(o.timeline, sim::report::renderTimelineSvg(timeline))) {
         std::cerr << o.timeline << ": cannot write the timeline\n";
@@ -403,11 +414,11 @@ int run(int argc, char** argv) {
     if (!streamed && o.format != "chrome") trace = traceOf(shown, o.format);
     output.write(trace);
     output.endRun();
-    reportRun(result, o, savedTrace, shown, gestures);
+    reportRun(result, o, plan.savedTrace, shown, gestures);
     worst = std::max(worst, result.exitStatus);
     results.push_back(std::move(result));
   }
-  if (results.size() > 1) reportTotal(results, sources.size());
+  if (results.size() > 1) reportTotal(results, plan.files);
   if (!output.close()) {
     std::cerr << o.out << ": cannot write the trace\n";
     return 2;
@@ -417,6 +428,14 @@ int run(int argc, char** argv) {
     return 2;
   }
   return worst;
+}
+
+int run(int argc, char** argv) {
+  Options o;
+  if (auto status = parseOptions(argc, argv, o)) return *status;
+  Plan plan;
+  if (auto status = planRuns(o, plan)) return *status;
+  return playRuns(o, plan);
 }
 
 }  // namespace

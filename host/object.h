@@ -182,7 +182,6 @@ struct objc_class : objc_object {
 
 namespace host {
 
-using IvarDef = ios::objc_ivar;
 using Ivar = ios::Ivar;
 
 using ios::ivarRef;

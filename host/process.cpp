@@ -56,8 +56,4 @@ ImageInstance& Process::addSystemImage(const std::string& name) {
   return *images_.back();
 }
 
-uint64_t Process::after(int64_t delay_ns, std::function<void()> fn) {
-  return world_.schedule(*this, world_.now_ns() + delay_ns, currentContext().image, std::move(fn));
-}
-
 }  // namespace host

@@ -35,10 +35,6 @@ class Process {
   template <class F>
   decltype(auto) run(F&& fn);
 
-  // Run-loop helpers: schedule code on this process's main run loop. The running image (if
-  // any) owns the scheduled code.
-  uint64_t after(int64_t delay_ns, std::function<void()> fn);
-
   // The platform's own per-process bookkeeping (pending performs, singletons).
   std::shared_ptr<void> platform;
 

@@ -361,10 +361,6 @@ Id newObject(const PValue& v) {
 
 }  // namespace
 
-Id makeDictionary(std::shared_ptr<const PDict> backing) {
-  return autorelease(newDictionary(std::move(backing)));
-}
-
 Id toObject(const PValue& v) { return autorelease(newObject(v)); }
 
 std::optional<PValue> toValue(Id o) {

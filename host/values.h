@@ -60,7 +60,6 @@ void installValueClasses(Process& process);
 // other than alloc/new/copy answers it; the caller retains what it keeps.
 Id toObject(const PValue& value);
 Id makeString(const std::string& text);
-Id makeDictionary(std::shared_ptr<const PDict> backing);
 // The value an object holds; nothing for an object no property list can hold.
 std::optional<PValue> toValue(Id object);
 // The text of an NSString; null for anything else.

@@ -40,8 +40,6 @@ EventId World::schedule(Process& process, int64_t at_ns, const ImageInstance* ow
 
 void World::cancel(EventId id) { queue_.cancel(id); }
 
-int64_t World::nextEventTime() const { return queue_.nextTime(); }
-
 void World::runUntil(int64_t t_ns) {
   while (!queue_.empty() && queue_.nextTime() <= t_ns) {
     int64_t at_ns = 0;

@@ -61,8 +61,6 @@ class World {
   bool pending(EventId id) const { return queue_.pending(id); }
   // Runs every event due at or before t_ns, in order, then leaves the clock at t_ns.
   void runUntil(int64_t t_ns);
-  // Time of the next event, or -1 when none is queued.
-  int64_t nextEventTime() const;
 
   Process& addProcess(std::string name, std::string bundleId);
   Process* process(const std::string& name) const;

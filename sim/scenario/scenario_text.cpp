@@ -27,17 +27,6 @@ class ViewText : public ScenarioText {
   size_t pos_ = 0;
 };
 
-class OwnedText : public ScenarioText {
- public:
-  explicit OwnedText(std::string text) : text_(std::move(text)), view_(text_) {}
-  void rewind() override { view_.rewind(); }
-  bool next(std::string& line) override { return view_.next(line); }
-
- private:
-  std::string text_;
-  ViewText view_;
-};
-
 class FileText : public ScenarioText {
  public:
   FileText(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {}
@@ -78,10 +67,6 @@ class FileText : public ScenarioText {
 
 std::shared_ptr<ScenarioText> textView(std::string_view text) {
   return std::make_shared<ViewText>(text);
-}
-
-std::shared_ptr<ScenarioText> ownedText(std::string text) {
-  return std::make_shared<OwnedText>(std::move(text));
 }
 
 std::shared_ptr<ScenarioText> fileText(std::FILE* file, std::string name) {

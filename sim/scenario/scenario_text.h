@@ -23,8 +23,6 @@ class ScenarioText {
 
 // Text the caller keeps alive for as long as the ScenarioText is used.
 std::shared_ptr<ScenarioText> textView(std::string_view text);
-// Text the ScenarioText keeps.
-std::shared_ptr<ScenarioText> ownedText(std::string text);
 // An open file, read from its start at each rewind and closed with the ScenarioText. `name` is
 // the file as messages name it: "NAME: cannot read the scenario: REASON".
 std::shared_ptr<ScenarioText> fileText(std::FILE* file, std::string name);
