@@ -386,9 +386,14 @@ int playRuns(const Options& o, const Plan& plan) {
       keepAll ? sim::scenario::RunOptions::Keep::All : sim::scenario::RunOptions::Keep::Expected;
   if (streamed && output.wanted()) {
     runOptions.outputTimers = o.timers;
-    runOptions.output = [&](const host::TraceRecord& r) {
-      if (plan.filter.shows(r))
-        output.write((o.format == "jsonl" ? host::toJsonLine(r) : host::toText(r)) + "\n");
+    // One line buffer for every record: a long run writes millions of them.
+    runOptions.output = [&, jsonl = o.format == "jsonl",
+                         line = std::string()](const host::TraceRecord& r) mutable {
+      if (!plan.filter.shows(r)) return;
+      line.clear();
+      jsonl ? host::appendJsonLine(line, r) : host::appendText(line, r);
+      line += '\n';
+      output.write(line);
     };
   }
   int worst = 0;

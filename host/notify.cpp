@@ -48,7 +48,7 @@ void CFNotificationCenterPostNotification(CFNotificationCenterRef center, const 
 
 uint32_t notify_post(const char* name) {
   World& w = currentProcess().world();
-  w.recordOp("notify_post", Json{{"name", name ? name : ""}});
+  if (w.trace().wants("notify_post")) w.recordOp("notify_post", Json{{"name", name ? name : ""}});
   if (name) w.darwin().post(name);
   return 0;
 }

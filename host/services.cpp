@@ -87,14 +87,15 @@ IOReturn IOPMAssertionCreateWithDescription(const char* assertionType, const cha
   World& w = world();
   const IOPMAssertionID id = w.power().create(assertionType ? assertionType : "");
   auto text = [](const char* s) { return s ? Json(s) : Json(nullptr); };
-  w.recordOp("IOPMAssertionCreateWithDescription", Json{{"type", text(assertionType)},
-                                                        {"name", text(name)},
-                                                        {"details", text(details)},
-                                                        {"reason", text(reason)},
-                                                        {"bundlePath", text(bundlePath)},
-                                                        {"timeout", timeout_s},
-                                                        {"timeoutAction", text(timeoutAction)},
-                                                        {"id", id}});
+  if (w.trace().wants("IOPMAssertionCreateWithDescription"))
+    w.recordOp("IOPMAssertionCreateWithDescription", Json{{"type", text(assertionType)},
+                                                          {"name", text(name)},
+                                                          {"details", text(details)},
+                                                          {"reason", text(reason)},
+                                                          {"bundlePath", text(bundlePath)},
+                                                          {"timeout", timeout_s},
+                                                          {"timeoutAction", text(timeoutAction)},
+                                                          {"id", id}});
   if (outId) *outId = id;
   return 0;
 }
@@ -102,7 +103,8 @@ IOReturn IOPMAssertionCreateWithDescription(const char* assertionType, const cha
 IOReturn IOPMAssertionRelease(IOPMAssertionID id) {
   World& w = world();
   const bool held = w.power().release(id);
-  w.recordOp("IOPMAssertionRelease", Json{{"id", id}, {"held", held}});
+  if (w.trace().wants("IOPMAssertionRelease"))
+    w.recordOp("IOPMAssertionRelease", Json{{"id", id}, {"held", held}});
   return held ? 0 : int32_t(0xE00002C2);  // kIOReturnBadArgument for an unknown assertion
 }
 
@@ -112,20 +114,24 @@ void FigVibratorInitialize(int32_t arg) {
 
 void FigVibratorPlayVibrationWithDictionary(const PDict& pattern, int32_t a, int32_t b, void* c,
                                             void* d) {
-  world().recordOp("FigVibratorPlayVibrationWithDictionary",
-                   Json{{"pattern", toJson(PValue(pattern))},
-                        {"a", a},
-                        {"b", b},
-                        {"c", traceArg(c)},
-                        {"d", traceArg(d)}});
+  // The pattern is described only for a record someone reads: a vibration comes with every touch.
+  World& w = world();
+  if (!w.trace().wants("FigVibratorPlayVibrationWithDictionary")) return;
+  w.recordOp("FigVibratorPlayVibrationWithDictionary", Json{{"pattern", toJson(PValue(pattern))},
+                                                            {"a", a},
+                                                            {"b", b},
+                                                            {"c", traceArg(c)},
+                                                            {"d", traceArg(d)}});
 }
 
 void AudioServicesPlaySystemSoundWithVibration(uint32_t soundId, void* object,
                                                const PDict& pattern) {
-  world().recordOp("AudioServicesPlaySystemSoundWithVibration",
-                   Json{{"soundId", soundId},
-                        {"object", traceArg(object)},
-                        {"pattern", toJson(PValue(pattern))}});
+  World& w = world();
+  if (!w.trace().wants("AudioServicesPlaySystemSoundWithVibration")) return;
+  w.recordOp("AudioServicesPlaySystemSoundWithVibration",
+             Json{{"soundId", soundId},
+                  {"object", traceArg(object)},
+                  {"pattern", toJson(PValue(pattern))}});
 }
 
 }  // namespace host

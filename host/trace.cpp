@@ -2,12 +2,23 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <string_view>
+
+#include "host/trace_fields.h"
 
 namespace host {
 
 void Trace::add(TraceRecord r) {
   for (TraceSink* sink : sinks_) sink->record(r);
-  if (rule_ ? rule_(r) : !keepNone_) records_.push_back(std::move(r));
+  const bool keep = rule_ ? rule_(r) : keepOps_ ? keepOps_->count(r.op) > 0 : !keepNone_;
+  if (keep) records_.push_back(std::move(r));
+}
+
+void Trace::keepOnlyOps(std::set<std::string, std::less<>> ops) {
+  rule_ = {};
+  keepOps_ = std::move(ops);
+  keepNone_ = false;
 }
 
 void Trace::dropFirst(size_t count) {
@@ -42,6 +53,69 @@ void appendSeconds(std::string& out, int64_t t_ns) {
   out.append(frac, n);
 }
 
+// A string as JSON text, quoted and escaped as the library's dump escapes it (non-ASCII text
+// left as it is). Text with bytes beyond ASCII goes through the library, which also refuses
+// invalid UTF-8 as a dump would.
+void appendJsonString(std::string& out, std::string_view s) {
+  for (unsigned char c : s) {
+    if (c >= 0x80) {
+      out += Json(std::string(s)).dump();
+      return;
+    }
+  }
+  out += '"';
+  size_t plain = 0;  // the start of the run of characters written as they are
+  for (size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) > 0x1F) continue;
+    out.append(s.data() + plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default: {
+        static constexpr char kHex[] = "0123456789abcdef";
+        out += "\\u00";
+        out += kHex[(c >> 4) & 0xF];
+        out += kHex[c & 0xF];
+      }
+    }
+  }
+  out.append(s.data() + plain, s.size() - plain);
+  out += '"';
+}
+
+// A double as the library's dump writes it: its own shortest round-trip digits, "null" for a
+// value JSON cannot hold.
+void appendDouble(std::string& out, double d) {
+  if (!std::isfinite(d)) {
+    out += "null";
+    return;
+  }
+  char digits[64];
+  const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, d);
+  out.append(digits, size_t(end - digits));
+}
+
 void appendCompact(std::string& out, const Json& v) {
   switch (v.type()) {
     case Json::value_t::string:
@@ -50,7 +124,7 @@ void appendCompact(std::string& out, const Json& v) {
     case Json::value_t::object: {
       out += '{';
       bool first = true;
-      for (const auto& [k, item] : v.items()) {
+      for (const auto& [k, item] : v.get_ref<const Json::object_t&>()) {
         if (!first) out += ' ';
         first = false;
         out += k;
@@ -86,8 +160,11 @@ void appendCompact(std::string& out, const Json& v) {
     case Json::value_t::null:
       out += "null";
       return;
+    case Json::value_t::number_float:
+      // Reals as the JSON text gives them, so both forms agree.
+      appendDouble(out, v.get<double>());
+      return;
     default:
-      // Reals (and anything rarer) as the JSON text gives them, so both forms agree.
       out += v.dump();
       return;
   }
@@ -110,6 +187,11 @@ std::string compactText(const Json& v) {
 std::string toText(const TraceRecord& r) {
   std::string out;
   out.reserve(64 + r.proc.size() + r.by.size() + r.op.size());
+  appendText(out, r);
+  return out;
+}
+
+void appendText(std::string& out, const TraceRecord& r) {
   appendSeconds(out, r.t_ns);
   out += ' ';
   out += r.proc;
@@ -123,7 +205,6 @@ std::string toText(const TraceRecord& r) {
     out += '=';
     appendCompact(out, v);
   }
-  return out;
 }
 
 Json secondsJson(int64_t t_ns) {
@@ -135,19 +216,94 @@ Json secondsJson(int64_t t_ns) {
 }
 
 std::string toJsonLine(const TraceRecord& r) {
+  std::string out;
+  appendJsonLine(out, r);
+  return out;
+}
+
+void appendJsonLine(std::string& out, const TraceRecord& r) {
   // The object {"t","proc","by","op","args"} written field by field: the same text as dumping it
   // whole, without copying the arguments into it first.
-  std::string out = "{\"t\":";
-  out += secondsJson(r.t_ns).dump();
+  out += "{\"t\":";
+  constexpr int64_t kExact = int64_t(1) << 53;  // as in secondsJson
+  if (r.t_ns > -kExact && r.t_ns < kExact) {
+    appendDouble(out, double(r.t_ns) / 1e9);
+  } else {
+    appendJson(out, secondsJson(r.t_ns));
+  }
   out += ",\"proc\":";
-  out += Json(r.proc).dump();
+  appendJsonString(out, r.proc);
   out += ",\"by\":";
-  out += Json(r.by).dump();
+  appendJsonString(out, r.by);
   out += ",\"op\":";
-  out += Json(r.op).dump();
+  appendJsonString(out, r.op);
   out += ",\"args\":";
-  out += r.args.dump();
+  appendJson(out, r.args);
   out += '}';
+}
+
+void appendJson(std::string& out, const Json& v) {
+  switch (v.type()) {
+    case Json::value_t::object: {
+      out += '{';
+      bool first = true;
+      for (const auto& [k, item] : v.get_ref<const Json::object_t&>()) {
+        if (!first) out += ',';
+        first = false;
+        appendJsonString(out, k);
+        out += ':';
+        appendJson(out, item);
+      }
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      out += '[';
+      bool first = true;
+      for (const auto& item : v) {
+        if (!first) out += ',';
+        first = false;
+        appendJson(out, item);
+      }
+      out += ']';
+      return;
+    }
+    case Json::value_t::string:
+      appendJsonString(out, v.get_ref<const std::string&>());
+      return;
+    case Json::value_t::number_float:
+      appendDouble(out, v.get<double>());
+      return;
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_integer:
+    case Json::value_t::boolean:
+    case Json::value_t::null:
+      appendCompact(out, v);  // the same text in both forms
+      return;
+    default:
+      out += v.dump();
+      return;
+  }
+}
+
+Json traceArgs(TraceFields fields) {
+  Json out = Json::object();
+  auto& object = out.get_ref<Json::object_t&>();
+  object.reserve(fields.size());
+  for (const TraceField& f : fields) {
+    std::visit(
+        [&](const auto& v) {
+          using V = std::decay_t<decltype(v)>;
+          if constexpr (std::is_same_v<V, std::string_view>) {
+            object.emplace(std::string(f.key), Json(std::string(v)));
+          } else if constexpr (std::is_same_v<V, const Json*>) {
+            object.emplace(std::string(f.key), Json(*v));
+          } else {
+            object.emplace(std::string(f.key), Json(v));
+          }
+        },
+        f.value.storage());
+  }
   return out;
 }
 

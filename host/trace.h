@@ -5,7 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/json_fwd.h"
@@ -35,6 +38,15 @@ class Trace {
   using KeepRule = std::function<bool(const TraceRecord&)>;
 
   void add(TraceRecord r);
+  // Whether a record of `op` added now would be read by anyone: a sink, or the keep rule. A
+  // recorder asks first and builds nothing when the answer is no (most records of a quiet run).
+  bool wants(std::string_view op) const {
+    if (!sinks_.empty()) return true;
+    if (keepNone_) return false;
+    return !keepOps_ || keepOps_->count(op) > 0;
+  }
+  // Whether a record of some op may be read: false, no record need be built at all.
+  bool wantsAny() const { return !sinks_.empty() || !keepNone_; }
   // The records kept, in the order they were added.
   const std::vector<TraceRecord>& records() const { return records_; }
   void clear() { records_.clear(); }
@@ -46,14 +58,17 @@ class Trace {
   void addSink(TraceSink& sink) { sinks_.push_back(&sink); }
   void removeSink(TraceSink& sink);
 
-  void keepAll() { rule_ = {}, keepNone_ = false; }
-  void keepNone() { rule_ = {}, keepNone_ = true; }
-  void keepOnly(KeepRule rule) { rule_ = std::move(rule), keepNone_ = false; }
+  void keepAll() { rule_ = {}, keepOps_.reset(), keepNone_ = false; }
+  void keepNone() { rule_ = {}, keepOps_.reset(), keepNone_ = true; }
+  void keepOnly(KeepRule rule) { rule_ = std::move(rule), keepOps_.reset(), keepNone_ = false; }
+  // Keeps the records of these ops alone; records of other ops need not even be built.
+  void keepOnlyOps(std::set<std::string, std::less<>> ops);
 
  private:
   std::vector<TraceRecord> records_;
   std::vector<TraceSink*> sinks_;
-  KeepRule rule_;  // empty: the choice is keepNone_
+  KeepRule rule_;  // empty: the choice is keepOps_, then keepNone_
+  std::optional<std::set<std::string, std::less<>>> keepOps_;
   bool keepNone_ = false;
 };
 
@@ -65,6 +80,11 @@ Json secondsJson(int64_t t_ns);
 std::string toText(const TraceRecord& r);
 // One record as a JSON Lines object {"t":…,"proc":…,"by":…,"op":…,"args":{…}}.
 std::string toJsonLine(const TraceRecord& r);
+// The same two forms added to `out`, for a writer that reuses one buffer for every record.
+void appendText(std::string& out, const TraceRecord& r);
+void appendJsonLine(std::string& out, const TraceRecord& r);
+// A JSON value as JSON text, as the library's compact dump writes it, added to `out`.
+void appendJson(std::string& out, const Json& v);
 // A compact, stable text form of a JSON value, used by the text trace and by expectations.
 std::string compactText(const Json& v);
 

@@ -66,6 +66,11 @@ Json callRecordArgs(Id self, size_t argCount) {
   return a;
 }
 
+bool callRecorded(Sel cmd) {
+  const Trace& trace = currentProcess().world().trace();
+  return trace.wantsAny() && trace.wants(selName(cmd));
+}
+
 void recordCall(Sel cmd, Json args, CallOrigin origin) {
   if (origin.passedOn) {
     args["passedOn"] = true;

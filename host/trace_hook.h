@@ -68,9 +68,13 @@ Json callRecordArgs(Id self, size_t argCount);
 // direct call.
 void recordCall(Sel cmd, Json args, CallOrigin origin);
 
+// Whether a record of a call of `cmd` would be read now; when not, none is built.
+bool callRecorded(Sel cmd);
+
 template <class... A>
 void recordPluginCall(CallOrigin origin, Id self, Sel cmd, const A&... args) {
-  // Built in place, in its final order: a record is made at every traced call.
+  if (!callRecorded(cmd)) return;
+  // Built in place, in its final order: a record is made at every traced call that is read.
   Json a = callRecordArgs(self, sizeof...(A));
   const auto& names = selectorArgNames(cmd);
   size_t i = 0;

@@ -75,10 +75,14 @@ const ImageDef* World::imageDef(const std::string& name) const {
 }
 
 void World::record(const std::string& proc, const std::string& what, Json args) {
-  trace_.add(TraceRecord{now_ns_, proc, "device", "device." + what, std::move(args)});
+  if (!trace_.wantsAny()) return;
+  std::string op = "device." + what;
+  if (!trace_.wants(op)) return;
+  trace_.add(TraceRecord{now_ns_, proc, "device", std::move(op), std::move(args)});
 }
 
 void World::recordOp(const std::string& op, Json args) {
+  if (!trace_.wants(op)) return;
   const ExecContext& ctx = currentContext();
   trace_.add(TraceRecord{now_ns_, ctx.process ? ctx.process->name() : std::string("?"),
                          ctx.image ? ctx.image->name : std::string("device"), op, std::move(args)});

@@ -1,14 +1,13 @@
 #include "mediaserv/mediaserv.h"
 
 #include <ios/corefoundation.h>
-#include <ios/coregraphics.h>
 #include <ios/dlfcn.h>
 #include <ios/foundation.h>
 #include <ios/media.h>
 #include <ios/objc.h>
 
-#include <algorithm>
-#include <cstdint>
+#include "plugin_common/names.h"
+#include "plugin_common/vibration_pattern.h"
 
 namespace tactora {
 
@@ -17,7 +16,6 @@ namespace {
 using ios::id;
 using ios::nil;
 
-constexpr char kSettingsPath[] = "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
 constexpr float kFixed6sPulse = 30.0f;
 constexpr float kDefaultIntensity = 60.0f;
 
@@ -35,49 +33,17 @@ bool isKind(id object, const char* className) {
                                                   ios::objc_getClass(className));
 }
 
-// Full strength on a phone whose screen's longer side is 568 points, half everywhere else.
-float pulseFor(float base) {
-  const float half = base * 0.5f;
-  id device = ios::msgSend<id()>(ios::objc_getClass("UIDevice"), sel("currentDevice"));
-  if (ios::msgSend<bool(ios::SEL)>(device, sel("respondsToSelector:"), sel("userInterfaceIdiom")) &&
-      ios::msgSend<long()>(device, sel("userInterfaceIdiom")) != 0)
-    return half;
-  id screen = ios::msgSend<id()>(ios::objc_getClass("UIScreen"), sel("mainScreen"));
-  const ios::CGRect b = ios::msgSend<ios::CGRect()>(screen, sel("bounds"));
-  return std::max(b.size.width, b.size.height) == 568.0 ? base : half;
-}
-
 // The intensity the settings file holds; a value of another kind (data, a date) reads as 0.
 float intensityFromFile() {
   id settings =
       ios::msgSend<id(id)>(ios::objc_getClass("NSDictionary"), sel("dictionaryWithContentsOfFile:"),
-                           ios::NSSTR(kSettingsPath));
+                           ios::NSSTR(common::kSettingsPath));
   if (!settings) return kDefaultIntensity;
-  id value = ios::msgSend<id(id)>(settings, sel("objectForKey:"), ios::NSSTR("tactora.intensity"));
+  id value =
+      ios::msgSend<id(id)>(settings, sel("objectForKey:"), ios::NSSTR(common::kIntensityKey));
   if (!value) return kDefaultIntensity;
   if (!isKind(value, "NSNumber") && !isKind(value, "NSString")) return 0.0f;
   return ios::msgSend<float()>(value, sel("floatValue"));
-}
-
-id number(float value) {
-  return ios::msgSend<id(float)>(ios::objc_getClass("NSNumber"), sel("numberWithFloat:"), value);
-}
-
-id pattern(float pulse) {
-  id onOff = ios::msgSend<id(id, ...)>(
-      ios::objc_getClass("NSArray"), sel("arrayWithObjects:"),
-      ios::msgSend<id(bool)>(ios::objc_getClass("NSNumber"), sel("numberWithBool:"), true),
-      number(pulse), nil);
-  id d = ios::msgSend<id()>(ios::objc_getClass("NSMutableDictionary"), sel("dictionary"));
-  auto set = [d](id value, id key) {
-    ios::msgSend<void(id, id)>(d, sel("setObject:forKey:"), value, key);
-  };
-  set(number(0.1f), ios::NSSTR("Intensity"));
-  set(number(0.0f), ios::NSSTR("OffDuration"));
-  set(number(0.1f), ios::NSSTR("OnDuration"));
-  set(number(0.1f), ios::NSSTR("TotalDuration"));
-  set(onOff, ios::NSSTR("VibePattern"));
-  return d;
 }
 
 // One vibration per request. The vibrator is looked up and initialised before every play.
@@ -88,8 +54,8 @@ void play(bool fixed6s) {
   FigPlay* playFn =
       ios::symbolAs<FigPlay>(ios::RTLD_DEFAULT, "FigVibratorPlayVibrationWithDictionary");
   if (!playFn) return;
-  const float pulse = fixed6s ? kFixed6sPulse : pulseFor(intensityFromFile());
-  playFn(pattern(pulse), 0, 0, nullptr, nullptr);
+  const float pulse = fixed6s ? kFixed6sPulse : common::pulseValue(intensityFromFile());
+  playFn(common::fullPattern(pulse), 0, 0, nullptr, nullptr);
 }
 
 void vibrate6s(ios::CFNotificationCenterRef, void*, ios::CFStringRef, const void*,
@@ -107,10 +73,10 @@ void vibrateNot6s(ios::CFNotificationCenterRef, void*, ios::CFStringRef, const v
 void tcMediaservConstructor() {
   ios::CFNotificationCenterRef center = ios::CFNotificationCenterGetDarwinNotifyCenter();
   ios::CFNotificationCenterAddObserver(center, nullptr, &vibrate6s,
-                                       CFSTR("com.brindlefox.tactora8.vibrate.6s"), nullptr,
+                                       ios::NSSTR(common::kVibrate6sNotification), nullptr,
                                        kNoSuspensionBehavior);
   ios::CFNotificationCenterAddObserver(center, nullptr, &vibrateNot6s,
-                                       CFSTR("com.brindlefox.tactora8.vibrate.not6s"), nullptr,
+                                       ios::NSSTR(common::kVibrateNot6sNotification), nullptr,
                                        kNoSuspensionBehavior);
 }
 

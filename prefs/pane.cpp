@@ -5,17 +5,18 @@
 #include <ios/foundation.h>
 #include <ios/objc.h>
 
+#include "plugin_common/names.h"
 #include "prefs/pane_actions.h"
 
 namespace tactora {
 
 namespace {
 
+using common::kSettingsPath;
 using ios::id;
 using ios::nil;
 using ios::SEL;
 
-constexpr char kSettingsPath[] = "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
 constexpr char kSpecifierResource[] = "setting";
 constexpr char kAppListProbe[] = "/Library/MobileSubstrate/DynamicLibraries/AppList.dylib";
 constexpr char kFlipControlCenterProbe[] =

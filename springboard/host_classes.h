@@ -22,8 +22,6 @@ struct HostClasses {
   Class number = nil;
   Class string = nil;
   Class dictionary = nil;
-  Class device = nil;
-  Class screen = nil;
   Class fileManager = nil;
   Class object = nil;
   Class trigger = nil;

@@ -29,12 +29,6 @@ id newObject(Class cls) {
   return ios::msgSend<id()>(ios::msgSend<id()>(cls, "alloc"_sel), "init"_sel);
 }
 
-void setHeld(id& slot, id value) {
-  ios::objc_retain(value);
-  ios::objc_release(slot);
-  slot = value;
-}
-
 bool isTimer(id object) { return isKindOf(object, hostClass(&HostClasses::timer, "NSTimer")); }
 
 bool boolOf(id value) {

@@ -5,8 +5,8 @@
 
 #include <ios/objc.h>
 
-#include <cstddef>
-
+#include "plugin_common/held.h"
+#include "plugin_common/selector.h"
 #include "springboard/variant.h"
 
 namespace tactora::TACTORA_NS {
@@ -19,40 +19,17 @@ using ios::SEL;
 // The selector of a name known only at run time.
 inline SEL sel(const char* name) { return ios::sel_registerName(name); }
 
-// A selector's name as a template argument: templates on it are told apart by the whole text.
-template <size_t N>
-struct SelectorName {
-  char text[N];
-  constexpr SelectorName(const char (&name)[N]) {  // NOLINT: converts from a literal
-    for (size_t i = 0; i < N; ++i) text[i] = name[i];
-  }
-};
+// "name"_sel, the selector of a literal name, registered once for each name.
+using common::operator""_sel;
 
-// "name"_sel: the selector of a literal name, registered once for each name. Registering hashes
-// the whole name, which at every touch would cost the plug-in more than its messages do; a
-// selector lives as long as the program, so the first answer stays right. The cache is
-// zero-initialised, not dynamically: no initialisation guard (a C++ runtime call) is needed, and
-// two threads that race the first registration store the same selector.
-template <SelectorName name>
-SEL operator""_sel() {
-  static SEL cached = nullptr;
-  SEL found = __atomic_load_n(&cached, __ATOMIC_ACQUIRE);
-  if (!found) {
-    found = ios::sel_registerName(name.text);
-    __atomic_store_n(&cached, found, __ATOMIC_RELEASE);
-  }
-  return found;
-}
+// Every object the plug-in keeps across calls is a Held: one owned reference.
+using common::Held;
 
 // A class by name, remembered in `slot` once found; a class not found is looked up again.
 Class cachedClass(Class& slot, const char* name);
 
 // `[[cls alloc] init]`: an object the caller owns.
 id newObject(Class cls);
-
-// Holds one reference in `slot`: retains `value`, then releases what the slot held. Every object
-// the plug-in keeps across calls is kept this way.
-void setHeld(id& slot, id value);
 
 // The object is an NSTimer (or nil answers false).
 bool isTimer(id object);

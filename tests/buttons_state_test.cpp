@@ -44,16 +44,16 @@ TEST_F(ButtonsState, EachLockPressClearsTheTouchTwoSecondsLater) {
           "_lockButtonDown:fromSource:", "_lockButtonUp:fromSource:", "clearMenuButtonTimer",
           "_lockButtonDown:fromSource:", "_lockButtonUp:fromSource:", "clearMenuButtonTimer"}));
   GestureState& g = state<GestureState>();
-  g.touchActive = true;
+  g.beginTouch();
   world.runUntil(secondsToNs(1.999));
-  EXPECT_TRUE(g.touchActive);
+  EXPECT_TRUE(g.touchActive());
   world.runUntil(secondsToNs(2.0));
-  EXPECT_FALSE(g.touchActive) << "the first press's clean-up";
-  g.touchActive = true;
+  EXPECT_FALSE(g.touchActive()) << "the first press's clean-up";
+  g.beginTouch();
   world.runUntil(secondsToNs(2.499));
-  EXPECT_TRUE(g.touchActive);
+  EXPECT_TRUE(g.touchActive());
   world.runUntil(secondsToNs(2.5));
-  EXPECT_FALSE(g.touchActive) << "the second press has its own clean-up";
+  EXPECT_FALSE(g.touchActive()) << "the second press has its own clean-up";
 }
 
 TEST_F(ButtonsState, AnAssistantSwitchedOffIsAskedNothingMore) {

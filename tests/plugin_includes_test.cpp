@@ -25,7 +25,7 @@ bool allowed(const std::string& target, bool angled) {
     if (target == "tactora/version.h") return true;
     return target.find('/') == std::string::npos && target.find('.') == std::string::npos;
   }
-  for (const char* own : {"springboard/", "prefs/", "mediaserv/"})
+  for (const char* own : {"plugin_common/", "springboard/", "prefs/", "mediaserv/"})
     if (target.rfind(own, 0) == 0) return true;
   return false;
 }
@@ -58,7 +58,7 @@ TEST_P(PluginIncludes, AreTheContractTheStandardLibraryOrThePluginsOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, PluginIncludes,
-                         ::testing::Values("springboard", "prefs", "mediaserv"));
+                         ::testing::Values("plugin_common", "springboard", "prefs", "mediaserv"));
 
 TEST(PluginIncludeRule, RefusesTheEngineTheDeviceAndOtherLibraries) {
   struct Case {
@@ -67,11 +67,11 @@ TEST(PluginIncludeRule, RefusesTheEngineTheDeviceAndOtherLibraries) {
     bool ok;
   };
   const std::vector<Case> cases = {
-      {"ios/objc.h", true, true},          {"string", true, true},
+      {"ios/objc.h", true, true},           {"string", true, true},
       {"springboard/state.h", false, true}, {"host/message.h", false, false},
-      {"sim/device.h", false, false},      {"nlohmann/json.hpp", true, false},
-      {"fmt/core.h", true, false},         {"plist/plist.h", true, false},
-      {"sys/utsname.h", true, false},      {"host/plist.h", true, false},
+      {"sim/device.h", false, false},       {"nlohmann/json.hpp", true, false},
+      {"fmt/core.h", true, false},          {"plist/plist.h", true, false},
+      {"sys/utsname.h", true, false},       {"host/plist.h", true, false},
   };
   for (const Case& c : cases) EXPECT_EQ(allowed(c.target, c.angled), c.ok) << c.target;
 }

@@ -69,7 +69,7 @@ TEST_P(QuickUnlockController, WakesOnlyAFingerPlacedOnADarkScreen) {
   defineSpringBoard(c.hasScreenIsOff, c.screenIsOff);
   imageState<RuntimeSettings>(sb, image).vibrationDisabled = true;
   imageState<QuickUnlockState>(sb, image).incomingMessageFlag = c.messagePending;
-  gesture.touchActive = true;
+  gesture.beginTouch();
   ContextScope scope(&sb, &image);
   Id controller = tactora::ios8::makeQuickUnlockController();
   ASSERT_NE(controller, nullptr);
@@ -80,14 +80,14 @@ TEST_P(QuickUnlockController, WakesOnlyAFingerPlacedOnADarkScreen) {
                          "lockButtonDown:", "lockButtonUp:", "clearMenuButtonTimer"}));
     // The same touch reaches the trigger: there it must start no gesture, and the lock screen's
     // match is still awaited.
-    EXPECT_TRUE(gesture.wokeBySensor);
-    EXPECT_TRUE(gesture.unlockPending);
-    EXPECT_FALSE(gesture.touchActive);
+    EXPECT_TRUE(gesture.wokeBySensor());
+    EXPECT_TRUE(gesture.unlockPending());
+    EXPECT_FALSE(gesture.touchActive());
   } else {
     EXPECT_TRUE(calls.empty());
-    EXPECT_FALSE(gesture.wokeBySensor);
-    EXPECT_FALSE(gesture.unlockPending);
-    EXPECT_TRUE(gesture.touchActive);
+    EXPECT_FALSE(gesture.wokeBySensor());
+    EXPECT_FALSE(gesture.unlockPending());
+    EXPECT_TRUE(gesture.touchActive());
   }
 }
 

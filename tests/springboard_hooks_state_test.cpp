@@ -99,7 +99,7 @@ TEST_P(ScreenshotHook, DropsAWakingTouchsShotAndAsksForTheCleanUpOnlyWithoutActi
         added);
   });
   d->advance(1);
-  plugin<GestureState>(*d).wokeBySensor = c.wokeBySensor;
+  if (c.wokeBySensor) plugin<GestureState>(*d).quickWakeTouch();
   const int64_t chord_ns = (*d)->now_ns();
   (*d)->homeButton(true);
   (*d)->lockButton(true);

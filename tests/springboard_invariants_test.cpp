@@ -24,13 +24,13 @@ namespace tactora::ios9 {
 // The way in for planting broken states; the plug-in's own code has none.
 struct GestureStateAccess {
   static int64_t& tapCount(GestureState& g) { return g.tapCount_; }
-  static id& holdTimer(GestureState& g) { return g.holdTimer_; }
-  static id& tapTimer(GestureState& g) { return g.tapTimer_; }
-  static id& unlockTimer(GestureState& g) { return g.unlockTimer_; }
+  static Held& holdTimer(GestureState& g) { return g.holdTimer_; }
+  static Held& tapTimer(GestureState& g) { return g.tapTimer_; }
+  static Held& unlockTimer(GestureState& g) { return g.unlockTimer_; }
 };
 struct QuickUnlockStateAccess {
   static ios::IOPMAssertionID& assertion(QuickUnlockState& q) { return q.powerAssertionID_; }
-  static id& sleepTimer(QuickUnlockState& q) { return q.sleepTimer_; }
+  static Held& sleepTimer(QuickUnlockState& q) { return q.sleepTimer_; }
 };
 
 }  // namespace tactora::ios9
@@ -47,7 +47,7 @@ class Invariants : public testing_support::PluginFixture {
   }
   // A lift that counts a tap: an active touch, no hold.
   void countingLift() {
-    state<p::GestureState>().touchActive = true;
+    state<p::GestureState>().beginTouch();
     inPlugin([] { p::handleTouchUp(nullptr, nullptr); });
   }
   // The quick-unlock window's timer fires.
@@ -108,7 +108,7 @@ TEST_F(Invariants, AThirdCountedTapStopsTheLiftThatCountsIt) {
 
 struct HeldTimerCase {
   const char* name;
-  host::Id& (*slot)(p::GestureState&);
+  p::Held& (*slot)(p::GestureState&);
   const char* check;
 };
 
@@ -117,7 +117,7 @@ void PrintTo(const HeldTimerCase& c, std::ostream* os) { *os << c.name; }
 class HeldTimer : public Invariants, public ::testing::WithParamInterface<HeldTimerCase> {};
 
 TEST_P(HeldTimer, ThatIsNoTimerStopsTheNextLift) {
-  GetParam().slot(state<p::GestureState>()) = anObject();
+  GetParam().slot(state<p::GestureState>()).adopt(anObject());
   EXPECT_THAT(stopped([&] { countingLift(); }), testing::HasSubstr(GetParam().check));
 }
 
@@ -165,7 +165,7 @@ TEST_F(Invariants, AnAssertionHeldWithoutItsTimerStopsTheWindowsEnd) {
 TEST_F(Invariants, AWindowTimerThatIsNoTimerStopsTheWindowsEnd) {
   p::QuickUnlockState& q = state<p::QuickUnlockState>();
   inPlugin([&] { q.openWindow(nullptr, 7200.0); });
-  p::QuickUnlockStateAccess::sleepTimer(q) = anObject();
+  p::QuickUnlockStateAccess::sleepTimer(q).adopt(anObject());
   EXPECT_THAT(stopped([&] { windowTimeRunsOut(); }), testing::HasSubstr("isTimer(sleepTimer_)"));
 }
 

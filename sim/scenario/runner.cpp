@@ -136,8 +136,7 @@ void keepFor(host::Trace& trace, const Scenario& s, RunOptions::Keep keep) {
   if (keep == RunOptions::Keep::All) return trace.keepAll();
   std::set<std::string> ops = opsRead(s.expectations);
   if (ops.empty()) return trace.keepNone();
-  trace.keepOnly(
-      [ops = std::move(ops)](const host::TraceRecord& r) { return ops.count(r.op) > 0; });
+  trace.keepOnlyOps({ops.begin(), ops.end()});
 }
 
 // "FILE:LINE: ", and the variant in brackets when the file runs once per variant: the place
@@ -250,7 +249,8 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
       while (const Action* a = timeline.next()) {
         line = a->line;
         device.runUntil(a->t_ns);
-        if (auto input = inputRecord(*a)) device.world().trace().add(std::move(*input));
+        if (trace.wantsAny())
+          if (auto input = inputRecord(*a)) trace.add(std::move(*input));
         runner.perform(*a);
       }
       line = s.runLine ? s.runLine : s.bootLine;

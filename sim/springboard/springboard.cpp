@@ -21,8 +21,9 @@ SpringBoard::SpringBoard(host::Process& process, const DeviceConfig& cfg)
       config(cfg),
       ios9(host::stringFloatValue(cfg.info.systemVersion) >= 9.0f) {}
 
-void SpringBoard::record(const std::string& what, host::Json args) const {
-  world.record(proc.name(), what, std::move(args));
+void SpringBoard::record(const std::string& what, host::TraceFields args) const {
+  if (!world.trace().wantsAny()) return;
+  world.record(proc.name(), what, host::traceArgs(args));
 }
 
 host::Class* SpringBoard::cls(const char* name) const {

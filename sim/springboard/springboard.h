@@ -10,6 +10,7 @@
 
 #include "host/foundation.h"
 #include "host/process.h"
+#include "host/trace_fields.h"
 #include "host/world.h"
 #include "sim/device.h"
 
@@ -68,8 +69,9 @@ struct SpringBoard {
   host::Ivar observersIvar = nullptr;
   host::Ivar screenIsOffIvar = nullptr;
 
-  // A device record ("device.<what>") from SpringBoard.
-  void record(const std::string& what, host::Json args = host::Json::object()) const;
+  // A device record ("device.<what>") from SpringBoard; its arguments become JSON only when the
+  // record is read.
+  void record(const std::string& what, host::TraceFields args = {}) const;
   host::Class* cls(const char* name) const;  // one of SpringBoard's classes; throws when absent
   // [[cls alloc] init], sent, so that plug-ins' replacements of init run.
   host::Id create(const char* className) const;

@@ -16,7 +16,7 @@ bool activatorPresent() {
 
 void saveScreenshot(id self, SEL cmd, bool flash) {
   // The touch that woke the screen belongs to the wake, not to a home-and-lock chord.
-  if (gestureState().wokeBySensor) return;
+  if (gestureState().wokeBySensor()) return;
   slots<ButtonSlots>().saveScreenshot(self, cmd, flash);
   // Without Activator the screenshot object is asked for its own clearBoolean a little later.
   // That method is empty, so no gesture or button state changes when it runs.

@@ -124,7 +124,7 @@ void holdTimerFired(id, SEL, id) {
     g.resetTaps();
     return;
   }
-  g.holdFired = true;
+  g.holdTouch();
   if (g.tapCount() == 1) {
     if (!uiLocked()) runAction(tapThenHoldAction(actionCode("tactora.onetaphold")));
   } else if (g.tapCount() == 0) {

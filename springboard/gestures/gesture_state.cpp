@@ -9,9 +9,9 @@ void GestureState::countTap() {
   IOS_CHECK(tapCount_ == 1 || tapCount_ == 2);
 }
 
-void GestureState::holdTimerIn(id& slot, id timer) {
+void GestureState::holdTimerIn(Held& slot, id timer) {
   IOS_CHECK(!timer || isTimer(timer));
-  setHeld(slot, timer);
+  slot.set(timer);
 }
 
 void GestureState::check() const {

@@ -8,8 +8,7 @@ namespace tactora::TACTORA_NS {
 void intakeOffPath(id self, SEL cmd, id monitor, int64_t code) {
   slots<IntakeSlots>().handleBiometricEvent(self, cmd, monitor, code);
   GestureState& g = gestureState();
-  g.lockedAtTouch = false;
-  g.holdFired = false;
+  g.clearTouchMarks();
   // Paused or switched off between its finger-down and its lift, the touch that woke the phone
   // still ends here.
   if (code == 0) g.endWakingTouch();

@@ -12,15 +12,15 @@ namespace {
 // SpringBoard's lock screen manager is one object for the life of the process: asked for once
 // (until it exists), since every sensor event reads the lock state more than once.
 struct LockScreen {
-  id manager = nil;
+  Held manager;
 };
 }  // namespace
 
 id lockScreenManager() {
-  id& manager = ios::imageStatic<LockScreen>().manager;
+  Held& manager = ios::imageStatic<LockScreen>().manager;
   if (!manager)
-    manager = ios::msgSend<id()>(hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"),
-                                 "sharedInstance"_sel);
+    manager.set(ios::msgSend<id()>(
+        hostClass(&HostClasses::lockScreenManager, "SBLockScreenManager"), "sharedInstance"_sel));
   return manager;
 }
 
@@ -44,18 +44,17 @@ void clearTimer(id, SEL, id timer) {
 void handleTouchDown(id self, SEL) {
   GestureState& g = gestureState();
   const bool controlCenterGesture = buttonState().controlCenterGesture;
-  if (g.wokeBySensor) {
+  if (g.wokeBySensor()) {
     // The touch that woke the screen starts no gesture.
     g.resetTaps();
     return;
   }
   sendClearTimer(self, g.tapTimer());
-  if (!g.lockedAtTouch) g.holdHoldTimer(scheduleTimer(kHoldDelay_s, self, "holdTimerFired:"_sel));
-  if (!g.touchActive && !runtimeSettings().vibrationDisabled && !g.lockedAtTouch &&
+  if (!g.lockedAtTouch()) g.holdHoldTimer(scheduleTimer(kHoldDelay_s, self, "holdTimerFired:"_sel));
+  if (!g.touchActive() && !runtimeSettings().vibrationDisabled && !g.lockedAtTouch() &&
       !controlCenterGesture)
     playVibration();
-  g.touchActive = touchActiveAtTouchDown(g.lockedAtTouch, controlCenterGesture, g.touchActive);
-  g.holdFired = false;
+  g.touchDown(touchActiveAtTouchDown(g.lockedAtTouch(), controlCenterGesture, g.touchActive()));
 }
 
 void handleTouchUp(id self, SEL) {
@@ -64,13 +63,12 @@ void handleTouchUp(id self, SEL) {
   if (uiLocked()) g.resetTaps();
   g.endWakingTouch();
   sendClearTimer(self, g.holdTimer());
-  if (!g.touchActive) {
-    g.lockedAtTouch = false;
-    g.holdFired = false;
+  if (!g.touchActive()) {
+    g.endTouch();
     g.resetTaps();
     return;
   }
-  if (!g.holdFired && !buttonState().controlCenterGesture) {
+  if (!g.holdFired() && !buttonState().controlCenterGesture) {
     g.countTap();
     if (g.tapCount() == 2) {
       // The double tap is dispatched at the second lift, without waiting for the window.
@@ -79,14 +77,12 @@ void handleTouchUp(id self, SEL) {
       g.holdTapTimer(scheduleTimer(runtimeSettings().tapWindow_s, self, "tapTimerFired:"_sel));
     }
   }
-  g.lockedAtTouch = false;
-  g.touchActive = false;
-  g.holdFired = false;
+  g.endTouch();
 }
 
 void handleTouchHeld(id self, SEL) {
   GestureState& g = gestureState();
-  if (!g.lockedAtTouch && g.touchActive) g.holdFired = true;
+  if (!g.lockedAtTouch() && g.touchActive()) g.holdTouch();
   g.resetTaps();
   sendClearTimer(self, g.holdTimer());
 }

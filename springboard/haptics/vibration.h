@@ -6,17 +6,8 @@
 
 namespace tactora::TACTORA_NS {
 
+// The pulse rule, the pattern dictionaries and the request names are the plug-ins' shared ones
+// (plugin_common/).
 void playVibration();
-
-// The pulse value for a base strength: full on a phone whose screen's longer side is exactly
-// 568 points, half everywhere else.
-float pulseValue(float base);
-// The pattern dictionaries (NSDictionary): full form for the vibrator, short form for the system
-// sound.
-id fullPattern(float pulse);
-id shortPattern(float pulse);
-
-inline constexpr const char* kVibrate6sNotification = "com.brindlefox.tactora8.vibrate.6s";
-inline constexpr const char* kVibrateNot6sNotification = "com.brindlefox.tactora8.vibrate.not6s";
 
 }  // namespace tactora::TACTORA_NS

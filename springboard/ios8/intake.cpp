@@ -14,14 +14,14 @@ void handleBiometricEvent(id self, SEL cmd, id monitor, int64_t code) {
   GestureState& g = gestureState();
   if (code == 1) {
     const bool locked = uiLocked();
-    if (locked || g.wokeBySensor) g.unlockPending = true;
-    g.lockedAtTouch = locked;
+    if (locked || g.wokeBySensor()) g.expectUnlock();
+    g.noteLockState(locked);
   }
   if (code == 0) {
     // The touch began on the locked interface and the lock screen has reported a match since:
     // this lift counts no tap.
-    if (g.lockedAtTouch && !g.unlockPending) g.touchActive = false;
-    g.lockedAtTouch = uiLocked();
+    if (g.lockedAtTouch() && !g.unlockPending()) g.cancelTouch();
+    g.noteLockState(uiLocked());
   }
   if (passcodeFreeUnlockApplies()) {
     ios::msgSend<void(int64_t)>(self, "handleNoPasscodeUnlock:"_sel, code);

@@ -4,6 +4,7 @@
 #include <ios/dlfcn.h>
 #include <ios/media.h>
 
+#include "plugin_common/vibration_pattern.h"
 #include "springboard/haptics/vibration.h"
 #include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/quickunlock/quick_unlock_controller.h"
@@ -35,11 +36,11 @@ void deliverLockButtonEvent(id app, id event, bool down) {
 
 bool lockPressClearsTouchLater() { return false; }
 
-void monitorMade() { quickUnlockState().quickUnlockController = makeQuickUnlockController(); }
+void monitorMade() { quickUnlockState().quickUnlockController.adopt(makeQuickUnlockController()); }
 
 void armQuickWake(id monitor) {
   QuickUnlockState& q = quickUnlockState();
-  if (!q.quickUnlockController) q.quickUnlockController = makeQuickUnlockController();
+  if (!q.quickUnlockController) q.quickUnlockController.adopt(makeQuickUnlockController());
   if (q.quickUnlockController)
     ios::msgSend<void(id)>(monitor, "addObserver:"_sel, q.quickUnlockController);
 }
@@ -72,7 +73,8 @@ void playDirectVibration() {
     v.initialised = true;
   }
   if (v.play)
-    v.play(fullPattern(pulseValue(runtimeSettings().vibrationIntensity)), 0, 0, nullptr, nullptr);
+    v.play(common::fullPattern(common::pulseValue(runtimeSettings().vibrationIntensity)), 0, 0,
+           nullptr, nullptr);
 }
 
 }  // namespace tactora::TACTORA_NS

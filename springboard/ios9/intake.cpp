@@ -22,11 +22,10 @@ void handleBiometricEvent(id self, SEL cmd, id monitor, int64_t code) {
   if (q.quickWakeArmed) {
     if (code == 1 && !q.incomingMessageFlag && monitorScreenIsOff(monitor)) {
       if (!runtimeSettings().vibrationDisabled) playVibration();
-      g.wokeBySensor = true;
-      g.touchActive = false;
+      g.quickWakeTouch();
       pressLockButton();
       q.quickWakeArmed = false;
-      g.wokeBySensor = false;
+      g.endWakingTouch();
     }
     tryNoPasscodeUnlock(self, code);
     return;
@@ -35,7 +34,7 @@ void handleBiometricEvent(id self, SEL cmd, id monitor, int64_t code) {
     intakeOffPath(self, cmd, monitor, code);
     return;
   }
-  if (code == 0 || code == 1) g.lockedAtTouch = uiLocked();
+  if (code == 0 || code == 1) g.noteLockState(uiLocked());
   if (tryNoPasscodeUnlock(self, code)) return;
   dispatchTouch(self, code);
 }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "plugin_common/names.h"
 #include "springboard/gestures/gesture_state.h"
 #include "springboard/haptics/vibration.h"
 #include "springboard/quickunlock/monitor_hooks.h"
@@ -63,7 +64,7 @@ void playDirectVibration() {
   ios::uname(&info);
   const bool is6s =
       std::strcmp(info.machine, "iPhone8,1") == 0 || std::strcmp(info.machine, "iPhone8,2") == 0;
-  ios::notify_post(is6s ? kVibrate6sNotification : kVibrateNot6sNotification);
+  ios::notify_post(is6s ? common::kVibrate6sNotification : common::kVibrateNot6sNotification);
 }
 
 }  // namespace tactora::TACTORA_NS

@@ -72,7 +72,7 @@ id monitorInit(id self, SEL cmd) {
   // registers one of its own.
   id trigger = newObject(triggerClass());
   if (!trigger) return monitor;
-  quickUnlockState().fallbackTrigger = trigger;  // owned: made here
+  quickUnlockState().fallbackTrigger.adopt(trigger);
   ios::msgSend<void(id)>(monitor, "addObserver:"_sel, trigger);
   return monitor;
 }
@@ -82,14 +82,14 @@ void monitorAddObserver(id self, SEL cmd, id observer) {
   if (q.fallbackTrigger && observer != q.fallbackTrigger && isTrigger(observer)) {
     // SpringBoard's own trigger takes over: two triggers would each see every touch.
     ios::msgSend<void(id)>(self, "removeObserver:"_sel, q.fallbackTrigger);
-    setHeld(q.fallbackTrigger, nil);
+    q.fallbackTrigger.clear();
   }
   slots<MonitorSlots>().monitorAddObserver(self, cmd, observer);
 }
 
 void stopFingerDetection(id self, SEL cmd) {
   // A finger resting on the sensor may still become a quick unlock: keep listening to it.
-  if (quickGate() && gestureState().touchActive) return;
+  if (quickGate() && gestureState().touchActive()) return;
   slots<MonitorSlots>().stopFingerDetection(self, cmd);
 }
 
@@ -112,7 +112,7 @@ void setLockScreenTopmost(id self, SEL cmd, bool topmost) {
 }
 
 void enableSensing(id self, SEL) {
-  if (gestureState().touchActive) {
+  if (gestureState().touchActive()) {
     ios::msgSend<void(SEL, id, double)>(self, "performSelector:withObject:afterDelay:"_sel,
                                         "enableSensing"_sel, nil, kRearmDelay_s);
     return;

@@ -12,13 +12,13 @@ void QuickUnlockState::openWindow(id monitor, double length_s) {
       ios::NSSTR(kAssertionReason), nil, 0.0, nil, &powerAssertionID_);
   id timer = scheduleTimer(length_s, monitor, "sleepQuickUnlockFired:"_sel);
   IOS_CHECK(!timer || isTimer(timer));
-  setHeld(sleepTimer_, timer);
+  sleepTimer_.set(timer);
 }
 
 void QuickUnlockState::dropSleepTimer() {
   if (!sleepTimer_) return;
-  ios::msgSend<void()>(sleepTimer_, "invalidate"_sel);
-  setHeld(sleepTimer_, nil);
+  ios::msgSend<void()>(sleepTimer_.get(), "invalidate"_sel);
+  sleepTimer_.clear();
 }
 
 void QuickUnlockState::releaseAssertion() {

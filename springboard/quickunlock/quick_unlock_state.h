@@ -14,8 +14,8 @@ namespace tactora::TACTORA_NS {
 
 class QuickUnlockState {
  public:
-  id fallbackTrigger = nil;        // our trigger (owned), registered while SpringBoard has none
-  id quickUnlockController = nil;  // iOS 8 only; kept for the life of the process
+  Held fallbackTrigger;        // our trigger, registered while SpringBoard has none
+  Held quickUnlockController;  // iOS 8 only; made with each monitor, then kept
   bool incomingMessageFlag = false;
   // SpringBoard is handling a message: a screen lit now is lit by the message, not by the user.
   bool messageInHand = false;
@@ -38,7 +38,7 @@ class QuickUnlockState {
 
  private:
   ios::IOPMAssertionID powerAssertionID_ = 0;
-  id sleepTimer_ = nil;  // closes the window; kept after it fired
+  Held sleepTimer_;  // closes the window; kept after it fired
 
   friend struct QuickUnlockStateAccess;  // tests plant broken states through it
 };

@@ -1,9 +1,11 @@
 #include "springboard/settings/runtime_settings.h"
 
 #include <ios/corefoundation.h>
+#include <ios/foundation.h>
 
 #include <limits>
 
+#include "plugin_common/names.h"
 #include "springboard/gestures/recogniser.h"
 #include "springboard/quickunlock/monitor_hooks.h"
 #include "springboard/quickunlock/quick_unlock_state.h"
@@ -43,7 +45,7 @@ constexpr Conversion kAtReload{60.0f, std::numeric_limits<double>::infinity()};
 void convertSettings(RuntimeSettings& s, id d, const Conversion& c) {
   id vibrate = settingIn(d, "vibrate");
   s.vibrationDisabled = vibrate ? !boolOf(vibrate) : false;
-  id intensity = settingIn(d, "tactora.intensity");
+  id intensity = settingIn(d, common::kIntensityKey);
   s.vibrationIntensity = intensity ? floatOf(intensity) : c.missingIntensity;
   s.quickUnlockOrWake = presentAndTrue(d, "quickunlock") || presentAndTrue(d, "quickwake");
   if (id slider = settingIn(d, "doubletap.slider")) {
@@ -56,18 +58,19 @@ void convertSettings(RuntimeSettings& s, id d, const Conversion& c) {
 // ignores it, and 0 is what the plug-in has always passed (observers' records show it).
 constexpr auto kNoSuspensionBehavior = static_cast<ios::CFNotificationSuspensionBehavior>(0);
 
-void observe(ios::CFStringRef name, ios::CFNotificationCallback callback) {
+template <size_t N>
+void observe(const char (&name)[N], ios::CFNotificationCallback callback) {
   ios::CFNotificationCenterAddObserver(ios::CFNotificationCenterGetDarwinNotifyCenter(), nullptr,
-                                       callback, name, nullptr, kNoSuspensionBehavior);
+                                       callback, ios::NSSTR(name), nullptr, kNoSuspensionBehavior);
 }
 
 }  // namespace
 
 void loadStartupSettings() {
   id d = readSettingsFile();
-  observe(CFSTR("tactora.enable"), &onEnable);
-  observe(CFSTR("tactora.disable"), &onDisable);
-  observe(CFSTR("tc8_setting_updated"), &onSettingsUpdated);
+  observe(common::kEnableNotification, &onEnable);
+  observe(common::kDisableNotification, &onDisable);
+  observe(common::kSettingsChangedNotification, &onSettingsUpdated);
   // No file reads as no keys: every value takes its start-up default.
   convertSettings(runtimeSettings(), d, kAtStartup);
 }

@@ -6,12 +6,12 @@
 
 #include <cstddef>
 
+#include "plugin_common/names.h"
 #include "springboard/messaging.h"
 
 namespace tactora::TACTORA_NS {
 
-inline constexpr char kSettingsPath[] =
-    "/var/mobile/Library/Preferences/com.brindlefox.tactora.plist";
+using common::kSettingsPath;
 
 // +[NSDictionary dictionaryWithContentsOfFile:]: the root dictionary, or nil when the file is
 // absent, unreadable or not a dictionary.

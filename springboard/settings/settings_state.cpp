@@ -5,7 +5,7 @@
 namespace tactora::TACTORA_NS {
 
 void RuntimeSettings::keepCopy(id dictionary) {
-  setHeld(cachedSettings, dictionary);
+  cachedSettings.set(dictionary);
   keptCopyEnabled = switchOn(settingIn(dictionary, "tactora_enabled"));
 }
 

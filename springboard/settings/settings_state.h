@@ -9,7 +9,7 @@
 namespace tactora::TACTORA_NS {
 
 struct RuntimeSettings {
-  id cachedSettings = nil;  // the kept copy (held); only a reload fills it
+  Held cachedSettings;  // the kept copy; only a reload fills it
   // "tactora_enabled" as the kept copy holds it, read when the copy is kept: the copy never
   // changes while it is kept, and every sensor event asks.
   bool keptCopyEnabled = true;

@@ -3,6 +3,7 @@
 #include <ios/foundation.h>
 #include <ios/notify.h>
 
+#include "plugin_common/names.h"
 #include "springboard/settings/settings_file.h"
 #include "springboard/startup/slots.h"
 
@@ -24,10 +25,10 @@ void setApplicationState(id self, SEL cmd, uint32_t state) {
     // app is still in front. The switch is asked again: without a kept copy the pane may have
     // rewritten the file since.
     if (state == kAppStateBackground && currentSwitchOn("tactora_enabled"))
-      ios::notify_post("tactora.enable");
+      ios::notify_post(common::kEnableNotification);
     id marked = currentSetting(appKey(bundleIdentifier));
     if (marked && state == kAppStateForeground && boolOf(marked))
-      ios::notify_post("tactora.disable");
+      ios::notify_post(common::kDisableNotification);
   }
   // The posts are delivered through the run loop, so the pause or resume takes hold only after
   // SpringBoard has finished this state change.

@@ -1,0 +1,165 @@
+// The trace's own JSON writer and the recorders' shortcuts: the JSON Lines text must be exactly
+// what dumping the record through the JSON library gives, and a record nobody reads is neither
+// kept nor asked for.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+
+#include "host/trace.h"
+#include "host/trace_fields.h"
+
+namespace {
+
+using host::Json;
+
+struct JsonCase {
+  std::string name;
+  Json value;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonText : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonText, IsWhatTheLibraryDumps) {
+  std::string out = "prefix";
+  host::appendJson(out, GetParam().value);
+  EXPECT_EQ(out, "prefix" + GetParam().value.dump());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, JsonText,
+    ::testing::Values(
+        JsonCase{"Plain", "SpringBoard"}, JsonCase{"Empty", ""},
+        JsonCase{"Escapes", "q\" b\\ \b \t \n \f \r /"},
+        JsonCase{"ControlBytes", std::string("\x01 \x1f \x7f \0 end", 12)},
+        JsonCase{"Utf8", "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x91\x8d \" \n"}, JsonCase{"Zero", 0.0},
+        JsonCase{"NegativeZero", -0.0}, JsonCase{"Tenth", 0.1}, JsonCase{"Third", 1.0 / 3},
+        JsonCase{"Whole", 30.0}, JsonCase{"Small", 1e-5}, JsonCase{"SmallFixed", 0.0001},
+        JsonCase{"Large", 1e16}, JsonCase{"LargeFixed", 1e15},
+        JsonCase{"Huge", 1.7976931348623157e308}, JsonCase{"Tiny", 5e-324},
+        JsonCase{"Float", double(0.1f)}, JsonCase{"NaN", std::numeric_limits<double>::quiet_NaN()},
+        JsonCase{"Infinity", -std::numeric_limits<double>::infinity()},
+        JsonCase{"Unsigned", uint64_t(18446744073709551615ULL)},
+        JsonCase{"Smallest", std::numeric_limits<int64_t>::min()}, JsonCase{"Bool", false},
+        JsonCase{"Null", nullptr}, JsonCase{"EmptyObject", Json::object()},
+        JsonCase{"EmptyArray", Json::array()},
+        JsonCase{"Nested", Json{{"z\n", 1},
+                                {"a", Json::array({"x", nullptr, -3, 1.5, Json::array()})},
+                                {"c", Json{{"d", Json::object()}, {"e", true}}}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(JsonText, RefusesInvalidUtf8AsTheLibraryDoes) {
+  const Json bad = std::string("a\xff");
+  std::string out;
+  EXPECT_THROW(bad.dump(), Json::type_error);
+  EXPECT_THROW(host::appendJson(out, bad), Json::type_error);
+}
+
+// Every time a run can reach, and the extremes: the "t" field is the number the library writes
+// for it.
+TEST(JsonLineRecord, TimeIsTheLibrarysNumberAtEveryScale) {
+  std::mt19937_64 random(19);
+  for (int i = 0; i < 20000; ++i) {
+    const int shift = i % 63;
+    const int64_t t_ns = int64_t(random() >> (1 + shift)) * (i % 2 ? 1 : -1);
+    host::TraceRecord r{t_ns, "P", "device", "device.x", Json::object()};
+    Json whole = Json::object();
+    whole["t"] = host::secondsJson(t_ns);
+    whole["proc"] = r.proc;
+    whole["by"] = r.by;
+    whole["op"] = r.op;
+    whole["args"] = r.args;
+    ASSERT_EQ(host::toJsonLine(r), whole.dump()) << t_ns << " ns";
+  }
+}
+
+TEST(JsonLineRecord, AppendsToWhatIsThere) {
+  std::string out = "x";
+  host::appendJsonLine(out, {1000000000, "P", "device", "device.x", Json{{"a", 1}}});
+  EXPECT_EQ(out, R"(x{"t":1.0,"proc":"P","by":"device","op":"device.x","args":{"a":1}})");
+}
+
+struct WantCase {
+  std::string name;
+  void (*keep)(host::Trace&);
+  bool sink;
+  bool wantsAny, wantsA, wantsB;
+  size_t kept;  // of one record of "a" and one of "b"
+};
+
+void PrintTo(const WantCase& c, std::ostream* os) { *os << c.name; }
+
+class Wants : public ::testing::TestWithParam<WantCase> {};
+
+class CountingSink : public host::TraceSink {
+ public:
+  void record(const host::TraceRecord&) override { ++seen; }
+  int seen = 0;
+};
+
+TEST_P(Wants, AsksForExactlyTheRecordsSomeoneReads) {
+  const WantCase& c = GetParam();
+  host::Trace trace;
+  c.keep(trace);
+  CountingSink sink;
+  if (c.sink) trace.addSink(sink);
+  EXPECT_EQ(trace.wantsAny(), c.wantsAny);
+  EXPECT_EQ(trace.wants("a"), c.wantsA);
+  EXPECT_EQ(trace.wants("b"), c.wantsB);
+  trace.add({0, "P", "device", "a", Json::object()});
+  trace.add({0, "P", "device", "b", Json::object()});
+  EXPECT_EQ(trace.records().size(), c.kept);
+  EXPECT_EQ(sink.seen, c.sink ? 2 : 0);
+  trace.removeSink(sink);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, Wants,
+    ::testing::Values(
+        WantCase{"All", [](host::Trace& t) { t.keepAll(); }, false, true, true, true, 2},
+        WantCase{"None", [](host::Trace& t) { t.keepNone(); }, false, false, false, false, 0},
+        WantCase{"NoneWithSink", [](host::Trace& t) { t.keepNone(); }, true, true, true, true, 0},
+        WantCase{"Ops", [](host::Trace& t) { t.keepOnlyOps({"b"}); }, false, true, false, true, 1},
+        WantCase{"OpsWithSink", [](host::Trace& t) { t.keepOnlyOps({"b"}); }, true, true, true,
+                 true, 1},
+        WantCase{"OpsThenAll",
+                 [](host::Trace& t) {
+                   t.keepOnlyOps({"b"});
+                   t.keepAll();
+                 },
+                 false, true, true, true, 2},
+        WantCase{"Rule",
+                 [](host::Trace& t) {
+                   t.keepOnly([](const host::TraceRecord& r) { return r.op == "a"; });
+                 },
+                 false, true, true, true, 1}),
+    [](const auto& info) { return info.param.name; });
+
+// A recorder's fields make the JSON its braced list would have made, kinds of number included.
+TEST(TraceFields, MakeTheJsonOfTheSameBracedList) {
+  const long code = -1;
+  const unsigned count = 5;
+  const std::string app = "com.apple.Maps";
+  const Json nested = Json{{"usagePage", 12}, {"down", 1}};
+  auto fields = [&](host::TraceFields f) { return host::traceArgs(f); };
+  const Json made = fields({{"code", code},
+                            {"count", count},
+                            {"on", true},
+                            {"action", "wake"},
+                            {"app", app},
+                            {"event", nested},
+                            {"strength", 0.5}});
+  const Json braced = Json{{"code", code}, {"count", count},  {"on", true},     {"action", "wake"},
+                           {"app", app},   {"event", nested}, {"strength", 0.5}};
+  EXPECT_EQ(made.dump(), braced.dump());
+  EXPECT_EQ(made, braced);
+  for (const auto& [key, value] : braced.items()) EXPECT_EQ(made[key].type(), value.type()) << key;
+  EXPECT_EQ(fields({}), Json::object());
+}
+
+}  // namespace
