@@ -1,5 +1,5 @@
 // A message send through the runtime's cached look-up, against a direct call of the same C++
-// callable that the method wraps.
+// callable that the method wraps; and the life of an object, alloc to its free.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -55,5 +55,19 @@ void BM_DirectCallOfTheSameCallable(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DirectCallOfTheSameCallable);
+
+// alloc, init and release of a plain object, each by message: after the first few thousand, each
+// new object takes the memory of one freed as many frees before.
+void BM_MakeAndReleaseAnObject(benchmark::State& state) {
+  Fixture f;
+  const Sel release = sel("release");
+  ContextScope scope(&f.proc, nullptr);
+  Class* c = objc_getClass("NSObject");
+  for (auto _ : state) {
+    Id obj = send<Id()>(send<Id()>(c, sels::alloc()), sels::init());
+    send<void()>(obj, release);
+  }
+}
+BENCHMARK(BM_MakeAndReleaseAnObject);
 
 }  // namespace

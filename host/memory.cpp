@@ -1,4 +1,4 @@
-// The process's object memory: counting, autorelease pools, deallocation into tombstones.
+// The process's objects: counting, autorelease pools, deallocation into tombstones.
 #include <new>
 
 #include "host/context.h"
@@ -16,12 +16,6 @@ Sel deallocSel() {
 }
 
 Sel named(const char* name) { return sel_registerName(name); }
-
-void freeStorage(Object* obj) {
-  obj->~objc_object();
-  // The storage was allocated for the object's own (larger) class: freed without a size.
-  ::operator delete(static_cast<void*>(obj));
-}
 
 }  // namespace
 
@@ -74,11 +68,7 @@ void Runtime::deallocate(Object* obj) {
   tomb->deallocated_ = true;
   tomb->retainCount_ = 0;
   tomb->madeBy_ = by;
-  tombstones_.push_back(tomb);
-  if (tombstones_.size() > kTombstonesKept) {
-    freeStorage(tombstones_.front());
-    tombstones_.pop_front();
-  }
+  ObjectSlots::retire(tomb);
 }
 
 void Runtime::makeImmortal(Object* obj) {
@@ -110,7 +100,6 @@ void Runtime::dropPool() {
 Runtime::~Runtime() {
   // The process is going: everything goes at once, with no messages sent.
   for (Object* obj : live_) delete obj;
-  for (Object* tomb : tombstones_) freeStorage(tomb);
 }
 
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "host/object_slots.h"
 #include "host/runtime.h"
 
 namespace host {
@@ -33,6 +34,10 @@ objc_class::objc_class(Runtime& rt, std::string name, Class* superclass, Class* 
   // A class lives as long as its process: retain and release leave it be.
   immortal_ = true;
 }
+
+void* objc_object::operator new(std::size_t bytes) { return host::ObjectSlots::allocate(bytes); }
+
+void objc_object::operator delete(void* memory) noexcept { host::ObjectSlots::deallocate(memory); }
 
 void objc_object::retain() {
   if (immortal_) return;

@@ -65,6 +65,13 @@ struct objc_object {
 
   std::vector<std::any>& ivarStorage() { return ivars_; }
 
+  // An object's memory is a slot of its process's object memory (host/object_slots.h), where
+  // what a freed object leaves stays readable until a new object takes the slot.
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* memory) noexcept;
+  static void* operator new(std::size_t, void* at) noexcept { return at; }
+  static void operator delete(void*, void*) noexcept {}
+
  private:
   friend class host::Runtime;
   friend struct objc_class;
@@ -109,6 +116,9 @@ struct objc_class : objc_object {
   using Ivar = ios::Ivar;
 
   objc_class(Runtime& rt, std::string name, Class* superclass, Class* isa, bool isMeta);
+  // A class is never freed while its process runs: it lives outside the object memory.
+  static void* operator new(std::size_t bytes) { return ::operator new(bytes); }
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
 
   const std::string& name() const { return name_; }
   Class* superclass() const { return super_; }

@@ -53,7 +53,11 @@ Class* Runtime::getClass(std::string_view name) const {
 Id Runtime::createInstance(Class* cls) {
   if (!cls) return nullptr;
   const Class::Factory* factory = cls->factory();
-  std::unique_ptr<Object> obj = factory ? (*factory)(cls) : std::make_unique<Object>(cls);
+  std::unique_ptr<Object> obj;
+  {
+    ObjectSlots::Making in(slots_);
+    obj = factory ? (*factory)(cls) : std::make_unique<Object>(cls);
+  }
   cls->collectIvarDefaults(obj->ivars_);
   Object* raw = obj.release();
   track(raw);

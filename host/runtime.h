@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/object.h"
+#include "host/object_slots.h"
 
 namespace host {
 
@@ -46,8 +47,9 @@ class Runtime {
   // With no pool in place it is never released (it leaks, as on the phone).
   Id autorelease(Object* obj);
   // The end of every object: it releases what it holds, and its memory becomes a tombstone that
-  // names its class and who freed it. The last few thousand tombstones are kept, so that a
-  // message to one of them is caught and named; older ones are really freed.
+  // names its class and who freed it, so that a message to it is caught and named. The tombstone
+  // stays until a new object takes its memory: never within the next kTombstonesKept frees, and
+  // after that only an object of the same size, the memory freed longest ago first.
   void deallocate(Object* obj);
   // An object for the life of the process (a string literal's): retain and release leave it be.
   void makeImmortal(Object* obj);
@@ -63,6 +65,7 @@ class Runtime {
   // The objects alive now, in no particular order.
   const std::vector<Object*>& liveObjects() const { return live_; }
   static constexpr size_t kTombstonesKept = 4096;
+  const ObjectSlots& objectMemory() const { return slots_; }
 
   // An implementation as a plug-in's slot holds it, and back (null when never handed out).
   ios::IMP handOut(const Imp& imp);
@@ -91,8 +94,9 @@ class Runtime {
   void track(Object* obj);
   void untrack(Object* obj);
 
+  // Its objects' memory; every object is destroyed (~Runtime) before it goes.
+  ObjectSlots slots_{kTombstonesKept};
   std::vector<Object*> live_;
-  std::deque<Object*> tombstones_;
   // The pools as one stack of autoreleased objects, each pool the part above its mark, so that a
   // run-loop turn's pool allocates nothing.
   std::vector<Object*> pooled_;

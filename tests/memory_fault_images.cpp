@@ -41,6 +41,15 @@ void messageAfterRelease() {
   ios::msgSend<unsigned long()>(list, sel("count"));
 }
 
+// The freed list is messaged only after more frees than the device keeps apart for catching such
+// messages, all of objects of another kind, so nothing new has been made in the list's memory.
+void messageAfterManyFrees() {
+  id list = make("NSMutableArray");
+  release(list);
+  for (int i = 0; i < 5000; ++i) release(make("NSObject"));
+  ios::msgSend<unsigned long()>(list, sel("count"));
+}
+
 void doubleRelease() {
   id table = make("NSMutableDictionary");
   release(table);
@@ -91,6 +100,7 @@ void tidy() {
 }  // namespace
 
 void messageAfterReleaseInitialiser() { observe<&messageAfterRelease>("fault_message"); }
+void messageAfterManyFreesInitialiser() { observe<&messageAfterManyFrees>("fault_late_message"); }
 void doubleReleaseInitialiser() { observe<&doubleRelease>("fault_double_release"); }
 void leakInitialiser() { observe<&leak>("fault_leak"); }
 void releaseAutoreleasedInitialiser() { observe<&releaseAutoreleased>("fault_autoreleased"); }

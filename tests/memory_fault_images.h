@@ -7,6 +7,9 @@ namespace memory_fault_images {
 
 // "fault_message": sends a message to an object it has just released.
 void messageAfterReleaseInitialiser();
+// "fault_late_message": sends a message to an object it released before making and releasing
+// 5,000 objects of another class.
+void messageAfterManyFreesInitialiser();
 // "fault_double_release": releases an object it owns twice.
 void doubleReleaseInitialiser();
 // "fault_leak": makes an object it owns and never releases it.

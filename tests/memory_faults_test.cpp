@@ -25,6 +25,7 @@ const sim::Package& packageWithFaultyImages() {
     using namespace memory_fault_images;
     const std::pair<const char*, void (*)()> images[] = {
         {"fault_message", &messageAfterReleaseInitialiser},
+        {"fault_late_message", &messageAfterManyFreesInitialiser},
         {"fault_double_release", &doubleReleaseInitialiser},
         {"fault_leak", &leakInitialiser},
         {"fault_autoreleased", &releaseAutoreleasedInitialiser},
@@ -115,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"MessageToAReleasedObject", "fault_message", "NSMutableArray", "count",
                   "fault_message", "message to a deallocated object (freed by fault_message)",
                   1'000'000'000, 4},
+        // Thousands of frees of other objects later, the list's memory still says it was freed.
+        CrashCase{"MessageAfterManyLaterFrees", "fault_late_message", "NSMutableArray", "count",
+                  "fault_late_message",
+                  "message to a deallocated object (freed by fault_late_message)", 1'000'000'000,
+                  4},
         CrashCase{"DoubleRelease", "fault_double_release", "NSMutableDictionary", "release",
                   "fault_double_release",
                   "over-release: released after it was deallocated (freed by "
