@@ -16,10 +16,10 @@
 
 #include "host/device_root.h"
 #include "host/plist.h"
-#include "package/package.h"
 #include "sim/scenario/play.h"
 #include "sim/settings_app.h"
 #include "sim_test_support.h"
+#include "support/installed_phone.h"
 #include "temp_root.h"
 
 namespace {
@@ -262,12 +262,10 @@ std::vector<double> pulsesPlayed(simtest::TestDevice& d, size_t from) {
 }
 
 TEST_P(VibrationStrengthChange, IsFeltAtTheVeryNextTouch) {
-  sim::Package package = tactora::installablePackage();
-  sim::DeviceConfig config = simtest::configFor("9.3.5");
-  config.files = package.files;
-  config.files[sim::kSettingsFile] =
-      host::toXmlPlist(host::PValue(host::PDict{{"vibrate", true}, {"tactora.intensity", 40.0}}));
-  simtest::TestDevice d(config, package.images);
+  sim::DeviceConfig config = testing_support::phoneConfig("9.3.5");
+  testing_support::setSettingsFile(config,
+                                   host::PDict{{"vibrate", true}, {"tactora.intensity", 40.0}});
+  testing_support::InstalledPhone d(config);
   d->world().root().claim();
   const auto touch = [&d] {
     d->fingerDown();

@@ -10,8 +10,8 @@
 
 #include "host/foundation.h"
 #include "host/message.h"
-#include "package/package.h"
 #include "sim_test_support.h"
+#include "support/installed_phone.h"
 
 namespace {
 
@@ -32,17 +32,10 @@ struct BootCase {
 };
 void PrintTo(const BootCase& c, std::ostream* os) { *os << c.version; }
 
-class PluginOwnership : public ::testing::TestWithParam<BootCase> {
- protected:
-  static sim::DeviceConfig config(const char* version) {
-    sim::DeviceConfig c = simtest::configFor(version);
-    c.files = tactora::installablePackage().files;
-    return c;
-  }
-};
+class PluginOwnership : public ::testing::TestWithParam<BootCase> {};
 
 TEST_P(PluginOwnership, AfterBootOnlyWhatThePluginKeepsIsAlive) {
-  simtest::TestDevice d(config(GetParam().version), tactora::installablePackage().images);
+  testing_support::InstalledPhone d(testing_support::phoneConfig(GetParam().version));
   d.advance(1.0);
   EXPECT_EQ(pluginObjects(d), GetParam().kept);
 }
@@ -56,9 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
 // iOS 8: every monitor SpringBoard makes gets a quick-unlock controller of its own; the one it
 // replaces, registered nowhere yet, is freed.
 TEST(PluginOwnershipIos8, AControllerReplacedByTheNextMonitorsIsFreed) {
-  sim::DeviceConfig c = simtest::configFor("8.4");
-  c.files = tactora::installablePackage().files;
-  simtest::TestDevice d(c, tactora::installablePackage().images);
+  testing_support::InstalledPhone d(testing_support::phoneConfig("8.4"));
   d.advance(1.0);
   for (int i = 0; i < 3; ++i)
     d.inSpringBoard([] {
