@@ -31,9 +31,11 @@ struct DeviceRoot::Faults {
 
 // What a claimed root remembers between calls, shared by its copies.
 struct DeviceRoot::Memo {
-  // A file's bytes as read at `generation`.
+  // A file's bytes as read at `generation`, or that no file was there (a setting never saved is
+  // asked for at every touch too).
   struct Read {
     uint64_t generation = 0;
+    bool absent = false;
     std::string bytes;
   };
   // Few files are read again and again (the settings file at every touch); a bound keeps a run
@@ -410,8 +412,9 @@ bool DeviceRoot::exists(const std::string& devicePath) const {
 
 std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_t maxBytes) const {
   // In a claimed root only this root changes files, and every change moves the generation: bytes
-  // read at the current generation are still the file's. Only whole successful reads are kept; a
-  // remembered file larger than `maxBytes` is refused as a fresh read would refuse it, by size.
+  // read at the current generation are still the file's, and a file found missing is still
+  // missing. Only whole successful reads and missing files are kept; a remembered file larger than
+  // `maxBytes` is refused as a fresh read would refuse it, by size.
   std::optional<std::string> key;
   uint64_t generation = 0;
   if (!readFaultPlanned()) {
@@ -422,6 +425,10 @@ std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_
       if (!key) return std::nullopt;
       const auto it = memo_->reads.find(*key);
       if (it != memo_->reads.end() && it->second.generation == generation) {
+        if (it->second.absent) {
+          errno = ENOENT;
+          return std::nullopt;
+        }
         if (it->second.bytes.size() > maxBytes) return std::nullopt;
         return it->second.bytes;
       }
@@ -429,18 +436,25 @@ std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_
   }
   // Non-blocking, so that opening a FIFO cannot hang; the size check refuses it anyway.
   const Descriptor d{openConfined(devicePath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-  if (d.fd < 0) return std::nullopt;
-  auto data = readOpenFile(d.fd, maxBytes, [this] { return injectReadFault(); });
-  if (data && key) {
-    std::lock_guard lock(memo_->mutex);
-    // A change that began while the file was being read makes what was read unprovable.
-    if (memo_->generation == generation) {
-      if (memo_->reads.size() >= Memo::kReadsKept && !memo_->reads.count(*key))
-        memo_->reads.clear();
-      memo_->reads[*key] = {generation, *data};
-    }
+  if (d.fd < 0) {
+    if (errno == ENOENT && key) remember(*key, generation, nullptr);
+    return std::nullopt;
   }
+  auto data = readOpenFile(d.fd, maxBytes, [this] { return injectReadFault(); });
+  if (data && key) remember(*key, generation, &*data);
   return data;
+}
+
+void DeviceRoot::remember(const std::string& key, uint64_t generation,
+                          const std::string* bytes) const {
+  const int savedErrno = errno;
+  std::lock_guard lock(memo_->mutex);
+  // A change that began while the file was being read makes what was read unprovable.
+  if (memo_->generation == generation) {
+    if (memo_->reads.size() >= Memo::kReadsKept && !memo_->reads.count(key)) memo_->reads.clear();
+    memo_->reads[key] = {generation, bytes == nullptr, bytes ? *bytes : std::string()};
+  }
+  errno = savedErrno;
 }
 
 void DeviceRoot::claim() const {

@@ -89,6 +89,9 @@ class DeviceRoot {
   // Whether a read fault is planned and has not fired: reads then bypass what a claimed root
   // remembers, so that the planned read(2) is still the n-th one made.
   bool readFaultPlanned() const;
+  // In a claimed root: keeps what a read at `generation` found (`bytes`, or null for no file),
+  // unless a change began since.
+  void remember(const std::string& key, uint64_t generation, const std::string* bytes) const;
   // resolve, also naming in `plainParent` the path's parent folder (relative to the root) when
   // every part of it that exists is a folder reached through no link; empty otherwise.
   std::optional<std::filesystem::path> resolve(const std::string& devicePath,

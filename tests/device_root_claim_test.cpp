@@ -12,6 +12,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/device_root.h"
@@ -97,6 +98,28 @@ TEST(DeviceRootClaim, OnlyAClaimedRootAnswersWithoutReading) {
     // A claim is a promise that nothing else writes the folder; this breaks it on purpose, to
     // show that the claimed root really answers from memory.
     EXPECT_EQ(root.read("/file"), claimed ? "aaaa" : "bbbb");
+  }
+}
+
+// A file found missing stays missing until a change through the root: a setting never saved is
+// asked for at every touch, and must appear at the very next read once it is written.
+TEST(DeviceRootClaim, AMissingFileIsRememberedUntilTheNextChange) {
+  const std::vector<std::pair<const char*, std::function<void(const DeviceRoot&)>>> changes = {
+      {"write", [](const DeviceRoot& r) { ASSERT_TRUE(r.writeAtomically("/prefs/file", "new")); }},
+      {"install", [](const DeviceRoot& r) { ASSERT_TRUE(r.install("/prefs/file", "new")); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    testing_support::TempRoot folder;
+    const DeviceRoot root(folder.path());
+    root.claim();
+    ASSERT_FALSE(root.read("/prefs/file").has_value());
+    fs::create_directories(folder.path() / "prefs");
+    writeBehindTheRoot(root, "prefs/file", "behind");
+    // Broken on purpose, as above: the claimed root answers "missing" from memory.
+    EXPECT_FALSE(root.read("/prefs/file").has_value());
+    change(DeviceRoot(root));
+    EXPECT_EQ(root.read("/prefs/file"), "new");
   }
 }
 
