@@ -559,14 +559,56 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
     if (ec) return fail(ec.value());
     if (!plainParent.empty()) rememberFolder(plainParent);
   }
+  // Each counted call either fails by plan, with errno set, or is made.
+  const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
+  // Writes the whole of `data` to `fd` (flushed when durable) and closes it: 0, or the errno of
+  // the first call that failed.
+  const auto fill = [&](int fd) {
+    int failure = 0;
+    for (size_t done = 0; done < data.size() && failure == 0;) {
+      const ssize_t n = counted([&] {
+        return static_cast<int>(
+            ::write(fd, data.data() + done, std::min<size_t>(data.size() - done, 1 << 30)));
+      });
+      if (n < 0) {
+        if (errno != EINTR) failure = errno;
+        continue;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (durable && failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
+    // close releases the descriptor even when it reports an error, so a planned failure of it
+    // still closes it for real.
+    const bool closeFaulted = injectFault();
+    const int closeError = closeFaulted ? errno : 0;
+    if ((::close(fd) != 0 || closeFaulted) && failure == 0)
+      failure = closeFaulted ? closeError : errno;
+    return failure;
+  };
+
+  // A root being filled before anything runs on it has no reader to see a file half-written: a
+  // file not there yet is written in place (O_EXCL: never through a link, never over anything).
+  // One already there is replaced the way every write replaces it.
+  if (!durable) {
+    const int fd = counted([&] {
+      return ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    });
+    if (fd >= 0) {
+      if (const int failure = fill(fd); failure != 0) {
+        ::unlink(target->c_str());
+        return fail(failure);
+      }
+      noteFile(devicePath);
+      return true;
+    }
+    if (errno != EEXIST) return fail(errno);
+  }
+
   // A folder in the way would only show at the rename: refuse before any temporary file exists.
   struct stat st {};
   if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
   // A root being filled before anything runs on it holds no earlier write's temporary file.
   if (durable && firstSweep(target->string())) removeLeftoverTemporaries(*target);
-
-  // Each counted call either fails by plan, with errno set, or is made.
-  const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
 
   fs::path temporary;
   std::optional<WritingMark> mark;
@@ -586,25 +628,7 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
 
   // The data must be on disk before the rename makes them visible: otherwise a crash could
   // leave a complete-looking but empty settings file.
-  int failure = 0;
-  for (size_t done = 0; done < data.size() && failure == 0;) {
-    const ssize_t n = counted([&] {
-      return static_cast<int>(
-          ::write(fd, data.data() + done, std::min<size_t>(data.size() - done, 1 << 30)));
-    });
-    if (n < 0) {
-      if (errno != EINTR) failure = errno;
-      continue;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (durable && failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
-  // close releases the descriptor even when it reports an error, so a planned failure of it
-  // still closes it for real.
-  const bool closeFaulted = injectFault();
-  const int closeError = closeFaulted ? errno : 0;
-  if ((::close(fd) != 0 || closeFaulted) && failure == 0)
-    failure = closeFaulted ? closeError : errno;
+  int failure = fill(fd);
   // A symbolic link at the target itself is replaced, not written through, as atomic writes on
   // the phone do.
   if (failure == 0 && counted([&] { return ::rename(temporary.c_str(), target->c_str()); }) != 0)
