@@ -1,6 +1,7 @@
 #include "sim/scenario/runner.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
@@ -10,6 +11,7 @@
 #include <tuple>
 
 #include "host/crash.h"
+#include "host/device_root.h"
 #include "host/plist.h"
 #include "host/process.h"
 #include "sim/device.h"
@@ -46,9 +48,15 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   ~TempFolder() {
     if (path_.empty()) return;
+    // The claimed root knows what the run wrote: removing that leaves an empty folder without
+    // listing one. Anything it did not write sends the removal through every folder.
+    if (root_) root_->removeWhatItMade();
+    if (::rmdir(path_.c_str()) == 0) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  // The root the run claimed on this folder (a copy shares what it knows).
+  void filledThrough(const host::DeviceRoot& root) { root_ = root; }
 
   const std::filesystem::path& create() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tactora-sim-XXXXXX").string();
@@ -61,6 +69,7 @@ class TempFolder {
 
  private:
   std::filesystem::path path_;
+  std::optional<host::DeviceRoot> root_;
 };
 
 // Bad input found only while running (an unknown state field, a settings file that cannot be
@@ -224,6 +233,7 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     Device device(std::move(config), root);
     // The folder is the run's alone, made for it or held under its lock.
     device.world().root().claim();
+    if (options.root.empty()) temp.filledThrough(device.world().root());
     // Registered even without the package, so that `file` lines can install single images.
     for (const auto& image : package.images) device.registerImage(image);
     host::Trace& trace = device.world().trace();
