@@ -52,4 +52,5 @@ cmp -s keep.scn mine.scn && cmp -s dir/in.scn mine.scn || { echo "FAIL a refused
 mkdir tmp
 TMPDIR="$work/tmp" "$sim" "$src/tests/scenarios" mine.scn fails.scn --quiet >/dev/null 2>&1
 [[ -z "$(ls -A tmp)" ]] || { echo "FAIL runs left in the temporary folder: $(ls -A tmp)"; failures=$((failures + 1)); }
+out="$(TMPDIR="$work/none" "$sim" mine.scn --quiet 2>&1)"; check tmpdir-honoured 2 $? "$out" "cannot create a temporary device root under $work/none: No such file or directory"
 exit $((failures > 0))

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -40,7 +43,11 @@ std::vector<RunResult::Alive> aliveObjects(host::World& world) {
   return out;
 }
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
+// A folder of its own for a run's phone, removed with everything in it. It goes under TMPDIR when
+// the user names one; otherwise under the memory-backed /dev/shm when it can be made there, since
+// a root thrown away at exit gains nothing from a disk file system (its journal, and on a disk
+// mounted with discards a wait for the device at every folder removed); else under the system's
+// temporary folder.
 class TempFolder {
  public:
   TempFolder() = default;
@@ -59,12 +66,18 @@ class TempFolder {
   void filledThrough(const host::DeviceRoot& root) { root_ = root; }
 
   const std::filesystem::path& create() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tactora-sim-XXXXXX").string();
+    const char* named = std::getenv("TMPDIR");
+    const bool userNamed = named && *named;
+    if (!userNamed) {
+      std::string pattern = "/dev/shm/tactora-sim-XXXXXX";
+      if (mkdtemp(pattern.data())) return path_ = pattern;
+    }
+    const std::filesystem::path base = userNamed ? named : "/tmp";
+    std::string pattern = (base / "tactora-sim-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
-      throw std::runtime_error("cannot create a temporary device root under " +
-                               std::filesystem::temp_directory_path().string());
-    path_ = pattern;
-    return path_;
+      throw std::runtime_error("cannot create a temporary device root under " + base.string() +
+                               ": " + std::strerror(errno));
+    return path_ = pattern;
   }
 
  private:
