@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -99,6 +100,8 @@ class DeviceRoot {
   // every part of it that exists is a folder reached through no link; empty otherwise.
   std::optional<std::filesystem::path> resolve(const std::string& devicePath,
                                                std::string* plainParent) const;
+  // The host path of a path relative to the root, in lexicalPath's form.
+  std::string hostPath(std::string_view relative) const;
   // In a claimed root: whether `relative` is a folder already found plain, and remembering one.
   bool knownFolder(const std::string& relative) const;
   // The deepest of `relative` and the folders holding it that is known plain; empty for none.
