@@ -1,5 +1,6 @@
 #include "soak/driver.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,27 +34,39 @@ std::filesystem::path rootsFolder() {
   return std::filesystem::temp_directory_path();
 }
 
-// A fresh device root for one stream, removed afterwards.
+// A fresh device root for one stream, removed afterwards. Streams run one after another reuse
+// the same folder name, made anew for each: what the device reads from the package's unchanged
+// files then has the same host path from stream to stream, so their parse is shared instead of
+// redone. A root made while another is in use (a stream inside a stream) gets a name of its own.
 class Root {
  public:
   Root() {
-    static std::atomic<int> counter{0};
     static const std::filesystem::path folder = rootsFolder();
-    path_ =
-        folder / ("tactora-soak-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    static std::atomic<int> counter{0};
+    const std::string base = "tactora-soak-" + std::to_string(::getpid());
+    ownsBase_ = !baseInUse.exchange(true);
+    path_ = folder / (ownsBase_ ? base : base + "-" + std::to_string(++counter));
+    // Usually absent (the last stream removed it): then one call.
+    if (::mkdir(path_.c_str(), 0777) == 0) return;
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
   ~Root() {
     // Usually emptied already by what the device made in it (see Emptied): then one call.
-    if (::rmdir(path_.c_str()) == 0) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
+    if (::rmdir(path_.c_str()) != 0) {
+      std::error_code ec;
+      std::filesystem::remove_all(path_, ec);
+    }
+    if (ownsBase_) baseInUse = false;
   }
+  Root(const Root&) = delete;
+  Root& operator=(const Root&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:
+  static inline std::atomic<bool> baseInUse{false};
   std::filesystem::path path_;
+  bool ownsBase_ = false;
 };
 
 // Empties the stream's root of what the device wrote in it when the device is done with it, which
