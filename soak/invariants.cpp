@@ -63,9 +63,15 @@ InvariantChecker::InvariantChecker(sim::Device& device)
 InvariantChecker::~InvariantChecker() = default;
 
 const host::PDict* InvariantChecker::settingsFile() const {
-  // Read as the plug-ins read it, sharing their parse of the same bytes: the switch is asked after
-  // nearly every record, and the file rarely changes between asks.
-  settings_ = host::sharedDictionaryAtPath(device_.world().root(), sim::scenario::kSettingsPath);
+  // Read as the plug-ins read it, sharing their parse of the same bytes. The switch is asked after
+  // nearly every record and the file rarely changes between asks: in the stream's claimed root
+  // an unchanged count of changes proves the file is as last read.
+  const host::DeviceRoot& root = device_.world().root();
+  const uint64_t generation = root.generation();
+  if (settingsRead_ && generation == settingsGeneration_ && root.claimed()) return settings_.get();
+  settings_ = host::sharedDictionaryAtPath(root, sim::scenario::kSettingsPath);
+  settingsRead_ = true;
+  settingsGeneration_ = generation;
   return settings_.get();
 }
 

@@ -102,9 +102,9 @@ void defineBundle(host::Process& p) {
         auto cached = b->tables.find(name);
         if (cached == b->tables.end())
           cached = b->tables
-                       .emplace(name, host::sharedDictionaryAtPath(p.world().root(),
-                                                             b->path + "/" + kLanguageFolder + "/" +
-                                                                 name + ".strings"))
+                       .emplace(name, host::sharedDictionaryAtPath(
+                                          p.world().root(), b->path + "/" + kLanguageFolder + "/" +
+                                                                name + ".strings"))
                        .first;
         if (cached->second)
           if (const std::string* found = stringAt(*cached->second, key))
