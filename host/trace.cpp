@@ -1,8 +1,10 @@
 #include "host/trace.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "host/trace_fields.h"
@@ -53,21 +55,50 @@ void appendSeconds(std::string& out, int64_t t_ns) {
   out.append(frac, n);
 }
 
+// The bytes a JSON string does not hold as they are: quotes, backslashes and control characters,
+// which are escaped, and bytes beyond ASCII, which the library checks (see appendJsonString).
+constexpr std::array<bool, 256> kNotPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
+
+// Whether any of the eight bytes at `p` is one kNotPlain names (a control character, a quote, a
+// backslash or a byte beyond ASCII), tested on the eight at once.
+bool anyNotPlain(const char* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  // A byte below 0x20 borrows into its top bit when 0x20 is taken from it; so does a byte equal
+  // to a quote or a backslash once xor-ed with it and 1 is taken. Bytes with the top bit set
+  // are caught by `w` itself; the `~` keeps them from being counted twice, not from counting.
+  const uint64_t control = (w - kOnes * 0x20) & ~w;
+  const uint64_t quote = ((w ^ (kOnes * '"')) - kOnes) & ~(w ^ (kOnes * '"'));
+  const uint64_t backslash = ((w ^ (kOnes * '\\')) - kOnes) & ~(w ^ (kOnes * '\\'));
+  return ((control | quote | backslash | w) & kHigh) != 0;
+}
+
 // A string as JSON text, quoted and escaped as the library's dump escapes it (non-ASCII text
 // left as it is). Text with bytes beyond ASCII goes through the library, which also refuses
-// invalid UTF-8 as a dump would.
+// invalid UTF-8 as a dump would. One pass: runs of plain bytes are copied whole.
 void appendJsonString(std::string& out, std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) {
-      out += Json(std::string(s)).dump();
-      return;
-    }
-  }
+  const size_t start = out.size();
   out += '"';
   size_t plain = 0;  // the start of the run of characters written as they are
   for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) > 0x1F) continue;
+    // Eight plain bytes at a time: a trace's strings are names, mostly with nothing to escape.
+    while (i + 8 <= s.size() && !anyNotPlain(s.data() + i)) i += 8;
+    if (i == s.size()) break;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!kNotPlain[c]) continue;
+    if (c >= 0x80) {
+      out.resize(start);
+      out += Json(std::string(s)).dump();
+      return;
+    }
     out.append(s.data() + plain, i - plain);
     plain = i + 1;
     switch (c) {
@@ -114,6 +145,34 @@ void appendDouble(std::string& out, double d) {
   char digits[64];
   const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, d);
   out.append(digits, size_t(end - digits));
+}
+
+// The "t" of a JSON Lines record, the number secondsJson gives. The records of one moment come
+// in a row (a touch and everything it sets off), so the text of the last time is kept.
+void appendTimeJson(std::string& out, int64_t t_ns) {
+  struct Last {
+    int64_t t_ns = 0;
+    char text[32] = {};
+    size_t size = 0;
+  };
+  thread_local Last last;
+  if (last.size == 0 || last.t_ns != t_ns) {
+    std::string text;
+    constexpr int64_t kExact = int64_t(1) << 53;  // as in secondsJson
+    if (t_ns > -kExact && t_ns < kExact) {
+      appendDouble(text, double(t_ns) / 1e9);
+    } else {
+      appendJson(text, secondsJson(t_ns));
+    }
+    if (text.size() > sizeof last.text) {
+      out += text;
+      return;
+    }
+    last.t_ns = t_ns;
+    last.size = text.size();
+    std::memcpy(last.text, text.data(), text.size());
+  }
+  out.append(last.text, last.size);
 }
 
 void appendCompact(std::string& out, const Json& v) {
@@ -225,12 +284,7 @@ void appendJsonLine(std::string& out, const TraceRecord& r) {
   // The object {"t","proc","by","op","args"} written field by field: the same text as dumping it
   // whole, without copying the arguments into it first.
   out += "{\"t\":";
-  constexpr int64_t kExact = int64_t(1) << 53;  // as in secondsJson
-  if (r.t_ns > -kExact && r.t_ns < kExact) {
-    appendDouble(out, double(r.t_ns) / 1e9);
-  } else {
-    appendJson(out, secondsJson(r.t_ns));
-  }
+  appendTimeJson(out, r.t_ns);
   out += ",\"proc\":";
   appendJsonString(out, r.proc);
   out += ",\"by\":";

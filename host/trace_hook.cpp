@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <unordered_map>
 
@@ -12,10 +13,18 @@
 
 namespace host {
 
-Json floatJson(float f) {
-  // fmt prints the shortest text that reads back as the same float.
-  return Json(std::strtod(fmt::format("{}", f).c_str(), nullptr));
+double floatAsDouble(float f) {
+  // fmt prints the shortest text that reads back as the same float; the double read from that
+  // text is the decimal a reader sees.
+  char text[48];
+  const auto written = fmt::format_to_n(text, sizeof text - 1, "{}", f);
+  double d = 0;
+  if (std::from_chars(text, written.out, d).ec == std::errc()) return d;
+  *written.out = '\0';
+  return std::strtod(text, nullptr);
 }
+
+Json floatJson(float f) { return Json(floatAsDouble(f)); }
 
 Json toJson(const PValue& v) {
   return std::visit(

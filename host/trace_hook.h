@@ -17,6 +17,7 @@ struct ImageInstance;
 
 Json toJson(const PValue& v);
 // A 32-bit float as its shortest decimal text reads back (0.1f -> 0.1, not 0.10000000149...).
+double floatAsDouble(float f);
 Json floatJson(float f);
 
 template <class T>

@@ -37,7 +37,11 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"Plain", "SpringBoard"}, JsonCase{"Empty", ""},
         JsonCase{"Escapes", "q\" b\\ \b \t \n \f \r /"},
         JsonCase{"ControlBytes", std::string("\x01 \x1f \x7f \0 end", 12)},
-        JsonCase{"Utf8", "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x91\x8d \" \n"}, JsonCase{"Zero", 0.0},
+        JsonCase{"Utf8", "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x91\x8d \" \n"},
+        // Past the first eight bytes, each kind of byte that is not written as it is.
+        JsonCase{"LongEscapes", "com.brindlefox.\"quoted\" back\\slash \x1f\x7f tab\t end"},
+        JsonCase{"LongUtf8", "com.brindlefox.caf\xc3\xa9 \xe2\x86\x92 end"},
+        JsonCase{"EscapeAtEighthByte", "abcdefg\n"}, JsonCase{"Zero", 0.0},
         JsonCase{"NegativeZero", -0.0}, JsonCase{"Tenth", 0.1}, JsonCase{"Third", 1.0 / 3},
         JsonCase{"Whole", 30.0}, JsonCase{"Small", 1e-5}, JsonCase{"SmallFixed", 0.0001},
         JsonCase{"Large", 1e16}, JsonCase{"LargeFixed", 1e15},
@@ -54,10 +58,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(JsonText, RefusesInvalidUtf8AsTheLibraryDoes) {
-  const Json bad = std::string("a\xff");
-  std::string out;
-  EXPECT_THROW(bad.dump(), Json::type_error);
-  EXPECT_THROW(host::appendJson(out, bad), Json::type_error);
+  for (const std::string text : {"a\xff", "com.brindlefox.\xff"}) {
+    const Json bad = text;
+    std::string out;
+    EXPECT_THROW(bad.dump(), Json::type_error);
+    EXPECT_THROW(host::appendJson(out, bad), Json::type_error);
+  }
 }
 
 // Every time a run can reach, and the extremes: the "t" field is the number the library writes
