@@ -1,5 +1,7 @@
 #include "host/trace.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,13 +10,29 @@
 #include <string_view>
 
 #include "host/trace_fields.h"
+#include "host/trace_hook.h"
 
 namespace host {
 
 void Trace::add(TraceRecord r) {
-  for (TraceSink* sink : sinks_) sink->record(r);
+  for (TraceSink* sink : sinks_) sink->recordMade(r);
   const bool keep = rule_ ? rule_(r) : keepOps_ ? keepOps_->count(r.op) > 0 : !keepNone_;
   if (keep) records_.push_back(std::move(r));
+}
+
+void Trace::add(const TraceRecordView& r) {
+  for (TraceSink* sink : sinks_) sink->recordMade(r);
+  if (rule_) {
+    TraceRecord made = toRecord(r);
+    if (rule_(made)) records_.push_back(std::move(made));
+  } else if (keepOps_ ? keepOps_->count(r.op) > 0 : !keepNone_) {
+    records_.push_back(toRecord(r));
+  }
+}
+
+TraceRecord toRecord(const TraceRecordView& r) {
+  return TraceRecord{r.t_ns, std::string(r.proc), std::string(r.by), std::string(r.op),
+                     r.args ? *r.args : traceArgs(r.fields)};
 }
 
 void Trace::keepOnlyOps(std::set<std::string, std::less<>> ops) {
@@ -229,6 +247,129 @@ void appendCompact(std::string& out, const Json& v) {
   }
 }
 
+// Whether the field at `i` repeats the key of one before it: a JSON object built from the fields
+// keeps the first, and so do the writers.
+bool keyRepeated(std::span<const TraceField> fields, size_t i) {
+  for (size_t j = 0; j < i; ++j)
+    if (fields[j].key == fields[i].key) return true;
+  return false;
+}
+
+// A number, string or nothing in the text and JSON forms alike, except strings: quoted and
+// escaped in JSON, as they are in the text.
+template <bool kJson>
+void appendString(std::string& out, std::string_view s) {
+  if constexpr (kJson) {
+    appendJsonString(out, s);
+  } else {
+    out += s;
+  }
+}
+
+template <bool kJson>
+void appendInteger(std::string& out, int64_t i) {
+  if (i < 0) out += '-';
+  appendUnsigned(out, i < 0 ? uint64_t(0) - uint64_t(i) : uint64_t(i));
+}
+
+// A property-list value written as the JSON host::toJson makes of it would be, in either form.
+template <bool kJson>
+void appendPValue(std::string& out, const PValue& v);
+
+template <bool kJson>
+void appendPDict(std::string& out, const PDict& d) {
+  out += '{';
+  bool first = true;
+  for (const auto& [k, item] : d) {
+    if (!first) out += kJson ? ',' : ' ';
+    first = false;
+    appendString<kJson>(out, k);
+    out += kJson ? ':' : '=';
+    appendPValue<kJson>(out, item);
+  }
+  out += '}';
+}
+
+// {"data":8} / {data=8}, as the record of a data or date value holds it.
+template <bool kJson>
+void appendOneKeyObject(std::string& out, std::string_view key) {
+  out += '{';
+  appendString<kJson>(out, key);
+  out += kJson ? ':' : '=';
+}
+
+template <bool kJson>
+void appendPValue(std::string& out, const PValue& v) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          out += x ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          appendInteger<kJson>(out, x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          appendDouble(out, x);
+        } else if constexpr (std::is_same_v<T, PFloat>) {
+          appendDouble(out, floatAsDouble(x.value));
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          appendString<kJson>(out, x);
+        } else if constexpr (std::is_same_v<T, PData>) {
+          appendOneKeyObject<kJson>(out, "data");
+          appendUnsigned(out, x.bytes.size());
+          out += '}';
+        } else if constexpr (std::is_same_v<T, PDate>) {
+          appendOneKeyObject<kJson>(out, "date");
+          appendDouble(out, x.secondsSince2001);
+          out += '}';
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<const PArray>>) {
+          out += '[';
+          bool first = true;
+          for (const auto& item : *x) {
+            if (!first) out += kJson ? ',' : ' ';
+            first = false;
+            appendPValue<kJson>(out, item);
+          }
+          out += ']';
+        } else {
+          static_assert(std::is_same_v<T, std::shared_ptr<const PDict>>);
+          appendPDict<kJson>(out, *x);
+        }
+      },
+      v.storage());
+}
+
+// One field's value: JSON text (kJson), or the text trace's compact form.
+template <bool kJson>
+void appendValue(std::string& out, const TraceValue& value) {
+  std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::nullptr_t>) {
+          out += "null";
+        } else if constexpr (std::is_same_v<V, bool>) {
+          out += v ? "true" : "false";
+        } else if constexpr (std::is_same_v<V, int64_t>) {
+          appendInteger<kJson>(out, v);
+        } else if constexpr (std::is_same_v<V, uint64_t>) {
+          appendUnsigned(out, v);
+        } else if constexpr (std::is_same_v<V, double>) {
+          appendDouble(out, v);
+        } else if constexpr (std::is_same_v<V, std::string_view>) {
+          appendString<kJson>(out, v);
+        } else if constexpr (std::is_same_v<V, const Json*>) {
+          kJson ? appendJson(out, *v) : appendCompact(out, *v);
+        } else if constexpr (std::is_same_v<V, const PValue*>) {
+          appendPValue<kJson>(out, *v);
+        } else if constexpr (std::is_same_v<V, const PDict*>) {
+          appendPDict<kJson>(out, *v);
+        } else {
+          static_assert(std::is_same_v<V, TraceFloat>);
+          appendDouble(out, floatAsDouble(v.value));
+        }
+      },
+      value.storage());
+}
+
 }  // namespace
 
 std::string formatSeconds(int64_t t_ns) {
@@ -243,14 +384,14 @@ std::string compactText(const Json& v) {
   return out;
 }
 
-std::string toText(const TraceRecord& r) {
+std::string toText(const TraceRecordView& r) {
   std::string out;
   out.reserve(64 + r.proc.size() + r.by.size() + r.op.size());
   appendText(out, r);
   return out;
 }
 
-void appendText(std::string& out, const TraceRecord& r) {
+void appendText(std::string& out, const TraceRecordView& r) {
   appendSeconds(out, r.t_ns);
   out += ' ';
   out += r.proc;
@@ -258,11 +399,21 @@ void appendText(std::string& out, const TraceRecord& r) {
   out += r.by;
   out += ' ';
   out += r.op;
-  for (const auto& [k, v] : r.args.items()) {
+  if (r.args) {
+    for (const auto& [k, v] : r.args->get_ref<const Json::object_t&>()) {
+      out += ' ';
+      out += k;
+      out += '=';
+      appendCompact(out, v);
+    }
+    return;
+  }
+  for (size_t i = 0; i < r.fields.size(); ++i) {
+    if (keyRepeated(r.fields, i)) continue;
     out += ' ';
-    out += k;
+    out += r.fields[i].key;
     out += '=';
-    appendCompact(out, v);
+    appendValue<false>(out, r.fields[i].value);
   }
 }
 
@@ -274,13 +425,13 @@ Json secondsJson(int64_t t_ns) {
   return Json::parse(formatSeconds(t_ns));
 }
 
-std::string toJsonLine(const TraceRecord& r) {
+std::string toJsonLine(const TraceRecordView& r) {
   std::string out;
   appendJsonLine(out, r);
   return out;
 }
 
-void appendJsonLine(std::string& out, const TraceRecord& r) {
+void appendJsonLine(std::string& out, const TraceRecordView& r) {
   // The object {"t","proc","by","op","args"} written field by field: the same text as dumping it
   // whole, without copying the arguments into it first.
   out += "{\"t\":";
@@ -292,7 +443,21 @@ void appendJsonLine(std::string& out, const TraceRecord& r) {
   out += ",\"op\":";
   appendJsonString(out, r.op);
   out += ",\"args\":";
-  appendJson(out, r.args);
+  if (r.args) {
+    appendJson(out, *r.args);
+  } else {
+    out += '{';
+    bool first = true;
+    for (size_t i = 0; i < r.fields.size(); ++i) {
+      if (keyRepeated(r.fields, i)) continue;
+      if (!first) out += ',';
+      first = false;
+      appendJsonString(out, r.fields[i].key);
+      out += ':';
+      appendValue<true>(out, r.fields[i].value);
+    }
+    out += '}';
+  }
   out += '}';
 }
 
@@ -341,6 +506,10 @@ void appendJson(std::string& out, const Json& v) {
 }
 
 Json traceArgs(TraceFields fields) {
+  return traceArgs(std::span<const TraceField>(fields.begin(), fields.size()));
+}
+
+Json traceArgs(std::span<const TraceField> fields) {
   Json out = Json::object();
   auto& object = out.get_ref<Json::object_t&>();
   object.reserve(fields.size());
@@ -352,6 +521,12 @@ Json traceArgs(TraceFields fields) {
             object.emplace(std::string(f.key), Json(std::string(v)));
           } else if constexpr (std::is_same_v<V, const Json*>) {
             object.emplace(std::string(f.key), Json(*v));
+          } else if constexpr (std::is_same_v<V, const PValue*>) {
+            object.emplace(std::string(f.key), toJson(*v));
+          } else if constexpr (std::is_same_v<V, const PDict*>) {
+            object.emplace(std::string(f.key), toJson(*v));
+          } else if constexpr (std::is_same_v<V, TraceFloat>) {
+            object.emplace(std::string(f.key), Json(floatAsDouble(v.value)));
           } else {
             object.emplace(std::string(f.key), Json(v));
           }
@@ -359,6 +534,17 @@ Json traceArgs(TraceFields fields) {
         f.value.storage());
   }
   return out;
+}
+
+double floatAsDouble(float f) {
+  // fmt prints the shortest text that reads back as the same float; the double read from that
+  // text is the decimal a reader sees.
+  char text[48];
+  const auto written = fmt::format_to_n(text, sizeof text - 1, "{}", f);
+  double d = 0;
+  if (std::from_chars(text, written.out, d).ec == std::errc()) return d;
+  *written.out = '\0';
+  return std::strtod(text, nullptr);
 }
 
 }  // namespace host

@@ -168,4 +168,46 @@ TEST(TraceFields, MakeTheJsonOfTheSameBracedList) {
   EXPECT_EQ(fields({}), Json::object());
 }
 
+// A record written straight from its recorder's fields reads exactly as the record made from
+// them (its arguments built as JSON), in both forms, for every kind of value a field holds.
+TEST(TraceFields, WriteAsTheRecordMadeFromThem) {
+  const host::PDict pattern = {{"Intensity", host::PFloat{0.1f}},
+                               {"OnDuration", host::PFloat{30.0f}},
+                               {"VibePattern", host::PArray{true, host::PFloat{1e-7f}, 2.5}},
+                               {"note", "caf\xc3\xa9 \"q\""},
+                               {"data", host::PData{{1, 2, 3}}},
+                               {"date", host::PDate{12.25}},
+                               {"nested", host::PDict{{"n", int64_t(-4)}}}};
+  const host::PValue value = host::PArray{int64_t(1), "x y", host::PDict{}};
+  const Json nested = Json{{"usagePage", 12}, {"name", "a\tb"}};
+  const std::string text = "com.brindlefox.tactora8.vibrate.not6s";
+  auto check = [](std::string_view name, host::TraceFields f) {
+    const host::TraceRecordView view(8640000000, "SpringBoard", "tactora9", "op",
+                                     std::span<const host::TraceField>(f.begin(), f.size()));
+    const host::TraceRecord made = host::toRecord(view);
+    EXPECT_EQ(host::toJsonLine(view), host::toJsonLine(made)) << name;
+    EXPECT_EQ(host::toText(view), host::toText(made)) << name;
+    Json whole = Json::object();
+    whole["t"] = host::secondsJson(made.t_ns);
+    whole["proc"] = made.proc;
+    whole["by"] = made.by;
+    whole["op"] = made.op;
+    whole["args"] = made.args;
+    EXPECT_EQ(host::toJsonLine(view), whole.dump()) << name;
+  };
+  check("none", {});
+  check("scalars", {{"null", nullptr},
+                    {"on", false},
+                    {"code", -3},
+                    {"count", 7u},
+                    {"strength", 0.5},
+                    {"float", host::TraceFloat{0.1f}},
+                    {"whole", host::TraceFloat{30.0f}},
+                    {"name", text},
+                    {"view", std::string_view("a\nb")}});
+  check("plist", {{"pattern", pattern}, {"value", value}, {"empty", host::PDict{}}});
+  check("json", {{"event", nested}, {"list", Json::array({1, "two", nullptr})}});
+  check("repeated key keeps the first", {{"a", 1}, {"b", 2}, {"a", "again"}});
+}
+
 }  // namespace
