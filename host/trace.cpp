@@ -102,8 +102,28 @@ bool anyNotPlain(const char* p) {
 // A string as JSON text, quoted and escaped as the library's dump escapes it (non-ASCII text
 // left as it is). Text with bytes beyond ASCII goes through the library, which also refuses
 // invalid UTF-8 as a dump would. One pass: runs of plain bytes are copied whole.
+// Whether every byte of `s` is written as it is.
+bool allPlain(std::string_view s) {
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8)
+    if (anyNotPlain(s.data() + i)) return false;
+  if (i == s.size()) return true;
+  if (s.size() >= 8) return !anyNotPlain(s.data() + s.size() - 8);  // the last eight, overlapping
+  for (; i < s.size(); ++i)
+    if (kNotPlain[static_cast<unsigned char>(s[i])]) return false;
+  return true;
+}
+
 void appendJsonString(std::string& out, std::string_view s) {
   const size_t start = out.size();
+  if (allPlain(s)) {  // most strings of a trace: names
+    out.resize(start + s.size() + 2);
+    char* p = out.data() + start;
+    p[0] = '"';
+    std::memcpy(p + 1, s.data(), s.size());
+    p[s.size() + 1] = '"';
+    return;
+  }
   out += '"';
   size_t plain = 0;  // the start of the run of characters written as they are
   for (size_t i = 0; i < s.size(); ++i) {
@@ -163,6 +183,32 @@ void appendDouble(std::string& out, double d) {
   char digits[64];
   const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, d);
   out.append(digits, size_t(end - digits));
+}
+
+// A 32-bit float as the JSON of floatAsDouble's double. A vibration's pattern brings the same few
+// floats with every touch, so the text of each is kept in a small table by its bits.
+void appendFloat(std::string& out, float f) {
+  struct Kept {
+    uint32_t bits = 0;
+    uint8_t size = 0;  // 0: nothing kept
+    char text[31] = {};
+  };
+  thread_local std::array<Kept, 16> kept;
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  Kept& k = kept[(bits ^ (bits >> 16)) % kept.size()];
+  if (k.size == 0 || k.bits != bits) {
+    std::string text;
+    appendDouble(text, floatAsDouble(f));
+    if (text.size() > sizeof k.text) {
+      out += text;
+      return;
+    }
+    k.bits = bits;
+    k.size = uint8_t(text.size());
+    std::memcpy(k.text, text.data(), text.size());
+  }
+  out.append(k.text, k.size);
 }
 
 // The "t" of a JSON Lines record, the number secondsJson gives. The records of one moment come
@@ -310,7 +356,7 @@ void appendPValue(std::string& out, const PValue& v) {
         } else if constexpr (std::is_same_v<T, double>) {
           appendDouble(out, x);
         } else if constexpr (std::is_same_v<T, PFloat>) {
-          appendDouble(out, floatAsDouble(x.value));
+          appendFloat(out, x.value);
         } else if constexpr (std::is_same_v<T, std::string>) {
           appendString<kJson>(out, x);
         } else if constexpr (std::is_same_v<T, PData>) {
@@ -364,7 +410,7 @@ void appendValue(std::string& out, const TraceValue& value) {
           appendPDict<kJson>(out, *v);
         } else {
           static_assert(std::is_same_v<V, TraceFloat>);
-          appendDouble(out, floatAsDouble(v.value));
+          appendFloat(out, v.value);
         }
       },
       value.storage());

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -208,6 +209,14 @@ TEST(TraceFields, WriteAsTheRecordMadeFromThem) {
   check("plist", {{"pattern", pattern}, {"value", value}, {"empty", host::PDict{}}});
   check("json", {{"event", nested}, {"list", Json::array({1, "two", nullptr})}});
   check("repeated key keeps the first", {{"a", 1}, {"b", 2}, {"a", "again"}});
+  // Floats of every scale, each written twice (the writer keeps the text of floats it has seen).
+  std::mt19937 random(8);
+  for (int i = 0; i < 400; ++i) {
+    uint32_t bits = random();
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    check("float", {{"f", host::TraceFloat{f}}, {"again", host::TraceFloat{f}}});
+  }
 }
 
 }  // namespace
