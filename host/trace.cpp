@@ -211,9 +211,11 @@ void appendFloat(std::string& out, float f) {
   out.append(k.text, k.size);
 }
 
-// The "t" of a JSON Lines record, the number secondsJson gives. The records of one moment come
-// in a row (a touch and everything it sets off), so the text of the last time is kept.
-void appendTimeJson(std::string& out, int64_t t_ns) {
+// A record's time: the "t" of a JSON Lines record, the number secondsJson gives (kJson), or the
+// text trace's formatSeconds. The records of one moment come in a row (a touch and everything it
+// sets off), so the text of the last time is kept.
+template <bool kJson>
+void appendKeptTime(std::string& out, int64_t t_ns) {
   struct Last {
     int64_t t_ns = 0;
     char text[32] = {};
@@ -223,7 +225,9 @@ void appendTimeJson(std::string& out, int64_t t_ns) {
   if (last.size == 0 || last.t_ns != t_ns) {
     std::string text;
     constexpr int64_t kExact = int64_t(1) << 53;  // as in secondsJson
-    if (t_ns > -kExact && t_ns < kExact) {
+    if (!kJson) {
+      appendSeconds(text, t_ns);
+    } else if (t_ns > -kExact && t_ns < kExact) {
       appendDouble(text, double(t_ns) / 1e9);
     } else {
       appendJson(text, secondsJson(t_ns));
@@ -438,7 +442,7 @@ std::string toText(const TraceRecordView& r) {
 }
 
 void appendText(std::string& out, const TraceRecordView& r) {
-  appendSeconds(out, r.t_ns);
+  appendKeptTime<false>(out, r.t_ns);
   out += ' ';
   out += r.proc;
   out += ' ';
@@ -481,7 +485,7 @@ void appendJsonLine(std::string& out, const TraceRecordView& r) {
   // The object {"t","proc","by","op","args"} written field by field: the same text as dumping it
   // whole, without copying the arguments into it first.
   out += "{\"t\":";
-  appendTimeJson(out, r.t_ns);
+  appendKeptTime<true>(out, r.t_ns);
   out += ",\"proc\":";
   appendJsonString(out, r.proc);
   out += ",\"by\":";

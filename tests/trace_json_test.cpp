@@ -68,7 +68,7 @@ TEST(JsonText, RefusesInvalidUtf8AsTheLibraryDoes) {
 }
 
 // Every time a run can reach, and the extremes: the "t" field is the number the library writes
-// for it.
+// for it, and the text trace's time is formatSeconds'.
 TEST(JsonLineRecord, TimeIsTheLibrarysNumberAtEveryScale) {
   std::mt19937_64 random(19);
   for (int i = 0; i < 20000; ++i) {
@@ -82,6 +82,9 @@ TEST(JsonLineRecord, TimeIsTheLibrarysNumberAtEveryScale) {
     whole["op"] = r.op;
     whole["args"] = r.args;
     ASSERT_EQ(host::toJsonLine(r), whole.dump()) << t_ns << " ns";
+    // The text trace's time too, each written twice as the records of one moment are.
+    for (int again = 0; again < 2; ++again)
+      ASSERT_EQ(host::toText(r), host::formatSeconds(t_ns) + " P device device.x") << t_ns;
   }
 }
 
