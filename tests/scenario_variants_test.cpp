@@ -101,7 +101,7 @@ TEST(VariantParse, QuotedDollarsAreWordsAndTheWriterKeepsThemSo) {
   EXPECT_EQ(again.timeline[1].name, "a$1");
 }
 
-struct ErrorCase {
+struct VariantErrorCase {
   const char* text;
   const char* variant;  // nullptr: every variant (parseScenarios)
   int line;
@@ -109,7 +109,7 @@ struct ErrorCase {
 };
 
 TEST(VariantParse, BadInputNamesTheLineAndWhatIsWrong) {
-  const ErrorCase cases[] = {
+  const VariantErrorCase cases[] = {
       {"ios8 setting a int 1\nboot", nullptr, 1, "'ios8' marks a line of one variant"},
       {"boot\nios9 at 1 match", nullptr, 2, "needs a 'variants' line"},
       {"boot\nexpect op dlopen by $plugin", nullptr, 2, "$plugin stands for the plug-in image"},
