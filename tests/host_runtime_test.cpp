@@ -2,6 +2,9 @@
 // instance variables, and what a plug-in's calls leave in the trace.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "host/foundation.h"
 #include "host/message.h"
 #include "host/process.h"
@@ -38,6 +41,25 @@ TEST_F(RuntimeTest, MessageToNothingAnswersZero) {
     EXPECT_EQ(send<int64_t(int64_t)>(none, sel("add:"), 5), 0);
     EXPECT_FALSE(send<bool()>(none, sel("isUILocked")));
     EXPECT_EQ(send<double()>(none, sel("value")), 0.0);
+  });
+}
+
+// A class is found by its name's text, wherever that text lies: the same buffer holding another
+// name finds the other class, and a name asked for before its class exists finds it once it does.
+TEST_F(RuntimeTest, AClassIsFoundByItsNameWhereverTheTextLies) {
+  proc.run([&] {
+    std::string name = "NSObject";
+    Class* object = objc_getClass(name);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(objc_getClass(name), object);
+    name = "NSString";  // the same size, so the same buffer
+    EXPECT_EQ(objc_getClass(name)->name(), "NSString");
+    name = "Counted1";
+    EXPECT_EQ(objc_getClass(name), nullptr);
+    Class* counted = proc.runtime().defineClass("Counted1", object);
+    EXPECT_EQ(objc_getClass(name), counted);
+    EXPECT_EQ(objc_getClass("Counted1"), counted);
+    EXPECT_EQ(objc_getClass(std::string_view(name).substr(0, 7)), nullptr) << "Counted";
   });
 }
 
