@@ -109,7 +109,10 @@ IOReturn IOPMAssertionRelease(IOPMAssertionID id) {
 }
 
 void FigVibratorInitialize(int32_t arg) {
-  world().recordOp("FigVibratorInitialize", Json{{"arg", arg}});
+  // Described only for a record someone reads, as the vibration it comes with.
+  World& w = world();
+  if (!w.trace().wants("FigVibratorInitialize")) return;
+  w.recordOp("FigVibratorInitialize", Json{{"arg", arg}});
 }
 
 void FigVibratorPlayVibrationWithDictionary(const PDict& pattern, int32_t a, int32_t b, void* c,

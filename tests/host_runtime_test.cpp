@@ -63,6 +63,21 @@ TEST_F(RuntimeTest, AClassIsFoundByItsNameWhereverTheTextLies) {
   });
 }
 
+// A selector is found by its name's text, wherever that text lies, as a class is.
+TEST(Selectors, ASelectorIsFoundByItsNameWhereverTheTextLies) {
+  std::string name = "selectorOne:";
+  const Sel one = sel(name);
+  EXPECT_EQ(sel(name), one);
+  EXPECT_EQ(selName(one), "selectorOne:");
+  name = "selectorTwo:";  // the same size, so the same buffer
+  const Sel two = sel(name);
+  EXPECT_NE(two, one);
+  EXPECT_EQ(selName(two), "selectorTwo:");
+  EXPECT_EQ(sel("selectorOne:"), one);
+  EXPECT_EQ(sel(std::string_view(name).substr(0, 8)), sel("selector"));
+  EXPECT_NE(sel("selector"), two);
+}
+
 TEST_F(RuntimeTest, UnknownSelectorFailsLoudly) {
   Class* c = defineCounter();
   proc.run([&] {

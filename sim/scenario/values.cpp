@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "host/plist.h"
@@ -19,7 +21,12 @@ constexpr int64_t kMaxTime_ns = int64_t{1'000'000} * 1'000'000'000;
 }  // namespace
 
 bool validUtf8(std::string_view s) {
+  // Eight bytes at a time while they are all ASCII, as nearly every line is.
   size_t i = 0;
+  for (uint64_t chunk; i + sizeof chunk <= s.size(); i += sizeof chunk) {
+    std::memcpy(&chunk, s.data() + i, sizeof chunk);
+    if (chunk & 0x8080808080808080u) break;
+  }
   while (i < s.size()) {
     const unsigned char c = s[i];
     int more = 0;

@@ -1,12 +1,29 @@
 #include "sim/scenario/parse/line.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
+#include <cstdint>
 
 #include "sim/scenario/scenario.h"
 #include "sim/scenario/values.h"
 
 namespace sim::scenario {
+
+namespace {
+
+// What a character is to the splitting of a line, looked up rather than worked out at each one.
+enum CharKind : uint8_t { kPlain, kBlank, kSpecial /* '"' or '$': the word needs resolving */ };
+const std::array<CharKind, 256> kCharKinds = [] {
+  std::array<CharKind, 256> kinds{};
+  for (int c = 0; c < 256; ++c) kinds[size_t(c)] = isSpace(char(c)) ? kBlank : kPlain;
+  kinds['"'] = kinds['$'] = kSpecial;
+  return kinds;
+}();
+
+CharKind kindOf(char c) { return kCharKinds[static_cast<unsigned char>(c)]; }
+
+}  // namespace
 
 Line::Line(std::string_view text, std::string_view file, int number, std::string_view image)
     : file_(file) {
@@ -27,13 +44,13 @@ void Line::read(std::string_view text, int number, std::string_view image) {
   variantMark_.clear();
   size_t i = 0;
   while (true) {
-    while (i < text.size() && isSpace(text[i])) ++i;
+    while (i < text.size() && kindOf(text[i]) == kBlank) ++i;
     if (i >= text.size() || text[i] == '#') break;
     if (size_ == words_.size()) words_.emplace_back();
     Word& word = words_[size_++];
     // Most words are plain text, seen as they stand in the line.
     const size_t start = i;
-    while (i < text.size() && !isSpace(text[i]) && text[i] != '"' && text[i] != '$') ++i;
+    while (i < text.size() && kindOf(text[i]) == kPlain) ++i;
     word.text = text.substr(start, i - start);
     word.quoted = false;
     if (i < text.size() && !isSpace(text[i])) {
