@@ -36,6 +36,9 @@ TEST(ScenarioTime, ParsesDecimalSecondsAndUnitsExactly) {
       {"1.0000000001", std::nullopt},  // finer than a nanosecond: refused, never rounded
       {"1.5ns", std::nullopt},
       {"1000000.000000001", std::nullopt},  // past the longest run
+      {"9999999", std::nullopt},
+      {"00000000.5", 500'000'000},  // leading zeros, however many
+      {"12.345678912", 12'345'678'912},
       {"99999999999999999999999", std::nullopt},
       {".5", std::nullopt},
       {"5.", std::nullopt},
