@@ -56,9 +56,6 @@ void* ObjectSlots::take(size_t bytes) {
   if (!c.freed.empty() && takeable(c.freed.front())) {
     const Freed f = c.freed.front();
     c.freed.pop_front();
-    // The next slot of this size to be taken was freed thousands of frees ago and has left the
-    // cache by now: start bringing it back while this one is used.
-    if (!c.freed.empty()) __builtin_prefetch(c.freed.front().slot, 1);
     if (f.freeNumber != 0) std::destroy_at(reinterpret_cast<ios::objc_object*>(f.slot + 1));
     return f.slot + 1;
   }
