@@ -556,12 +556,30 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
 
 bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::string& data,
                                  std::error_code& error) const {
-  return write(devicePath, data, true, error);
+  if (!write(devicePath, data, true, error)) return false;
+  rememberWritten(devicePath, data);
+  return true;
 }
 
 bool DeviceRoot::install(const std::string& devicePath, const std::string& data) const {
   std::error_code ignored;
-  return write(devicePath, data, false, ignored);
+  if (!write(devicePath, data, false, ignored)) return false;
+  rememberWritten(devicePath, data);
+  return true;
+}
+
+void DeviceRoot::rememberWritten(const std::string& devicePath, const std::string& data) const {
+  const auto key = lexicalPath(devicePath);
+  if (!key) return;
+  // The write is over and its change counted: the file holds `data` at the current count. The
+  // settings file is read back after every write of it.
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(memo_->mutex);
+    if (!memo_->claimed) return;
+    generation = memo_->generation;
+  }
+  remember(*key, generation, &data);
 }
 
 bool DeviceRoot::write(const std::string& devicePath, const std::string& data, bool durable,

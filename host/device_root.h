@@ -51,8 +51,9 @@ class DeviceRoot {
 
   // Claims the folder: from now on nothing changes it but this root and its copies (a folder the
   // run made for itself, or one it holds under its lock). A claimed root answers the read of a
-  // file it has read since its last change from what it read, without reading again; an unclaimed
-  // one reads every time, since another program may have written the folder. Shared by copies.
+  // file it has read since its last change, or that its last change wrote, from what it read or
+  // wrote, without reading again; an unclaimed one reads every time, since another program may
+  // have written the folder. Shared by copies.
   void claim() const;
   bool claimed() const;
   // Counts the changes made through this root and its copies (writes, installs, removals): a
@@ -92,6 +93,9 @@ class DeviceRoot {
   // In a claimed root: keeps what a read at `generation` found (`bytes`, or null for no file),
   // unless a change began since.
   void remember(const std::string& key, uint64_t generation, const std::string* bytes) const;
+  // In a claimed root, after a write that put `data` in place: the file's bytes, as the next read
+  // would find them (a file this process creates is its owner's to read).
+  void rememberWritten(const std::string& devicePath, const std::string& data) const;
   // resolve, also naming in `plainParent` the path's parent folder (relative to the root) when
   // every part of it that exists is a folder reached through no link; empty otherwise.
   std::optional<std::filesystem::path> resolve(const std::string& devicePath,

@@ -22,7 +22,7 @@ struct PaneBundle {
 };
 
 std::optional<PaneBundle> findPane(const host::World& world, const std::string& entryName) {
-  auto entryFile = host::dictionaryAtPath(
+  auto entryFile = host::sharedDictionaryAtPath(
       world.root(), std::string(kPaneEntriesFolder) + "/" + entryName + ".plist");
   if (!entryFile) return std::nullopt;
   auto entry = entryFile->find("entry");
@@ -31,7 +31,7 @@ std::optional<PaneBundle> findPane(const host::World& world, const std::string& 
   if (!bundle || bundle->empty()) return std::nullopt;
   PaneBundle pane;
   pane.folder = std::string(kPaneBundlesFolder) + "/" + *bundle + ".bundle";
-  auto info = host::dictionaryAtPath(world.root(), pane.folder + "/Info.plist");
+  auto info = host::sharedDictionaryAtPath(world.root(), pane.folder + "/Info.plist");
   if (!info) return std::nullopt;
   const std::string* principal = stringAt(*info, "NSPrincipalClass");
   if (!principal) return std::nullopt;

@@ -1,11 +1,6 @@
 #include "soak/driver.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -17,44 +12,12 @@
 #include "package/package.h"
 #include "sim/device.h"
 #include "sim/scenario/play.h"
+#include "soak/stream_root.h"
 
 namespace soak {
 namespace {
 
 using sim::scenario::Action;
-
-// Where device roots go: memory when the system offers it, since every settings write syncs the
-// file to storage and a soak run writes thousands; TACTORA_SOAK_TMP chooses another folder.
-std::filesystem::path rootsFolder() {
-  if (const char* chosen = std::getenv("TACTORA_SOAK_TMP")) return chosen;
-  std::error_code ec;
-  if (::access("/dev/shm", W_OK) == 0 && std::filesystem::is_directory("/dev/shm", ec))
-    return "/dev/shm";
-  return std::filesystem::temp_directory_path();
-}
-
-// A fresh device root for one stream, removed afterwards.
-class Root {
- public:
-  Root() {
-    static std::atomic<int> counter{0};
-    static const std::filesystem::path folder = rootsFolder();
-    path_ =
-        folder / ("tactora-soak-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~Root() {
-    // Usually emptied already by what the device made in it (see Emptied): then one call.
-    if (::rmdir(path_.c_str()) == 0) return;
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Empties the stream's root of what the device wrote in it when the device is done with it, which
 // costs no listing of its folders (thousands of streams each fill and empty a root).
@@ -109,9 +72,9 @@ std::optional<Violation> leakCheck(sim::Device& device) {
 
 StreamResult runStream(const sim::scenario::Scenario& stream, const sim::Package& package) {
   StreamResult result;
-  Root root;
+  const StreamRoot root(stream.installPackage ? &package.files : nullptr);
   sim::DeviceConfig config = stream.device;
-  if (stream.installPackage)
+  if (stream.installPackage && !root.holdsPackage())
     for (const auto& [path, contents] : package.files) config.files.emplace(path, contents);
   if (auto settings = stream.settingsFile()) config.files[sim::scenario::kSettingsPath] = *settings;
 

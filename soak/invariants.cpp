@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "host/foundation.h"
 #include "sim/scenario/scenario.h"
 #include "soak/gesture_actions.h"
 #include "soak/plugin_peek.h"
@@ -61,15 +62,21 @@ InvariantChecker::InvariantChecker(sim::Device& device)
 
 InvariantChecker::~InvariantChecker() = default;
 
+const host::PDict* InvariantChecker::settingsFile() const {
+  // Read as the plug-ins read it, sharing their parse of the same bytes. The switch is asked after
+  // nearly every record and the file rarely changes between asks: in the stream's claimed root
+  // an unchanged count of changes proves the file is as last read.
+  const host::DeviceRoot& root = device_.world().root();
+  const uint64_t generation = root.generation();
+  if (settingsRead_ && generation == settingsGeneration_ && root.claimed()) return settings_.get();
+  settings_ = host::sharedDictionaryAtPath(root, sim::scenario::kSettingsPath);
+  settingsRead_ = true;
+  settingsGeneration_ = generation;
+  return settings_.get();
+}
+
 InvariantChecker::Switch InvariantChecker::settingSwitch() const {
-  std::optional<host::PDict> read;
-  const host::PDict* dict = kept_ ? &*kept_ : nullptr;
-  if (!dict) {
-    if (auto bytes = device_.world().root().read(sim::scenario::kSettingsPath))
-      if (auto value = host::parsePlist(*bytes))
-        if (const host::PDict* d = value->dict()) read = *d;
-    if (read) dict = &*read;
-  }
+  const host::PDict* dict = kept_ ? &*kept_ : settingsFile();
   if (!dict) return Switch::On;
   auto it = dict->find("tactora_enabled");
   if (it == dict->end()) return Switch::On;
@@ -85,9 +92,7 @@ void InvariantChecker::notice(const std::string& name) {
   if (name == "tactora.enable") paused_ = false;
   if (name == "tc8_setting_updated") {
     kept_.reset();
-    if (auto bytes = device_.world().root().read(sim::scenario::kSettingsPath))
-      if (auto value = host::parsePlist(*bytes))
-        if (const host::PDict* d = value->dict()) kept_ = *d;
+    if (const host::PDict* d = settingsFile()) kept_ = *d;
   }
 }
 

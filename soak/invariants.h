@@ -46,6 +46,8 @@ class InvariantChecker {
 
  private:
   enum class Switch { On, Off, Unknown };
+  // The settings file's dictionary now, null when it is absent, malformed or no dictionary.
+  const host::PDict* settingsFile() const;
   Switch settingSwitch() const;          // "tactora_enabled" as the plug-in would read it now
   bool featureOn() const;                // not paused and not switched off (Unknown counts as on)
   void notice(const std::string& name);  // a Darwin notification was posted
@@ -53,7 +55,10 @@ class InvariantChecker {
   sim::Device& device_;
   size_t cursor_ = 0;
   bool paused_ = false;
-  std::optional<host::PDict> kept_;  // the copy the last settings reload kept
+  std::optional<host::PDict> kept_;                      // the copy the last settings reload kept
+  mutable std::shared_ptr<const host::PDict> settings_;  // the file's, as last read
+  mutable bool settingsRead_ = false;
+  mutable uint64_t settingsGeneration_ = 0;  // the root's count of changes at that read
   bool reloaded_ = false;
   // Whether a sensor event reached the plug-in's intake while the feature was off and the screen
   // was on: its off path then cancelled every gesture timer.

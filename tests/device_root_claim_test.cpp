@@ -145,6 +145,31 @@ TEST(DeviceRootClaim, EachSpellingOfAPathReadsTheFileItNames) {
   }
 }
 
+// What a claimed root wrote is what it answers next, without reading the file back: the settings
+// file is read after every write of it. The promise is broken on purpose after the write, to show
+// the answer comes from memory; an unclaimed root reads the disk.
+TEST(DeviceRootClaim, AFileWrittenThroughTheRootIsAnsweredFromWhatWasWritten) {
+  const std::vector<std::pair<const char*, std::function<bool(const DeviceRoot&)>>> writes = {
+      {"write", [](const DeviceRoot& r) { return r.writeAtomically("/prefs/file", "new"); }},
+      {"install", [](const DeviceRoot& r) { return r.install("/prefs/file", "new"); }},
+      {"another spelling",
+       [](const DeviceRoot& r) { return r.writeAtomically("/other/..//prefs/./file", "new"); }},
+  };
+  for (const auto& [name, write] : writes)
+    for (const bool claimed : {false, true}) {
+      SCOPED_TRACE(std::string(name) + (claimed ? ", claimed" : ", unclaimed"));
+      testing_support::TempRoot folder;
+      const DeviceRoot root(folder.path());
+      ASSERT_TRUE(root.install("/prefs/file", "old"));
+      if (claimed) root.claim();
+      ASSERT_EQ(root.read("/prefs/file"), "old");
+      ASSERT_TRUE(write(DeviceRoot(root)));
+      writeBehindTheRoot(root, "prefs/file", "behind");
+      EXPECT_EQ(root.read("/prefs/file"), claimed ? "new" : "behind");
+      EXPECT_EQ(root.read("/prefs/file", 2), std::nullopt);  // still over a reader's limit
+    }
+}
+
 // The bytes read before the claim are not trusted: the folder was anybody's until then.
 TEST(DeviceRootClaim, ReadsBeforeTheClaimAreNotRemembered) {
   testing_support::TempRoot folder;

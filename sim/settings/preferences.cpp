@@ -102,9 +102,9 @@ void defineBundle(host::Process& p) {
         auto cached = b->tables.find(name);
         if (cached == b->tables.end())
           cached = b->tables
-                       .emplace(name, host::dictionaryAtPath(p.world().root(),
-                                                             b->path + "/" + kLanguageFolder + "/" +
-                                                                 name + ".strings"))
+                       .emplace(name, host::sharedDictionaryAtPath(
+                                          p.world().root(), b->path + "/" + kLanguageFolder + "/" +
+                                                                name + ".strings"))
                        .first;
         if (cached->second)
           if (const std::string* found = stringAt(*cached->second, key))
@@ -192,7 +192,7 @@ void defineListController(host::Process& p) {
       list, "loadSpecifiersFromPlistName:target:",
       [&p](host::Id self, host::Sel, host::Id name, host::Id target) {
         std::vector<host::Id> rows;
-        auto resource = host::dictionaryAtPath(
+        auto resource = host::sharedDictionaryAtPath(
             p.world().root(), asController(self)->bundlePath + "/" + textOf(name) + ".plist");
         if (resource) {
           auto items = resource->find("items");

@@ -35,6 +35,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -119,7 +120,7 @@ class BundleObject : public host::Object {
   using Object::Object;
   std::string path;
   // Strings tables by name, each read once; nothing for a table the bundle lacks.
-  std::map<std::string, std::optional<host::PDict>> tables;
+  std::map<std::string, std::shared_ptr<const host::PDict>> tables;
 };
 
 // Defines NSBundle, PSSpecifier, PSTableCell and PSListController in the Settings app's process,
