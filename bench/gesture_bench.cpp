@@ -96,8 +96,9 @@ BENCHMARK(BM_SensorEventThroughIntake)->Arg(7)->Arg(6);
 // writes it, and no record kept (a run keeps only those its expectations read).
 class TextSink : public host::TraceSink {
  public:
-  void record(const host::TraceRecord& r) override {
-    text_ += host::toText(r);
+  void record(const host::TraceRecord& r) override { recordMade(r); }
+  void recordMade(const host::TraceRecordView& r) override {
+    host::appendText(text_, r);
     text_ += '\n';
     benchmark::DoNotOptimize(text_);
     text_.clear();

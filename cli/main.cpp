@@ -390,7 +390,7 @@ int playRuns(const Options& o, const Plan& plan) {
     runOptions.outputTimers = o.timers;
     // One line buffer for every record: a long run writes millions of them.
     runOptions.output = [&, jsonl = o.format == "jsonl",
-                         line = std::string()](const host::TraceRecord& r) mutable {
+                         line = std::string()](const host::TraceRecordView& r) mutable {
       if (!plan.filter.shows(r)) return;
       line.clear();
       jsonl ? host::appendJsonLine(line, r) : host::appendText(line, r);

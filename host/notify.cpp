@@ -2,6 +2,7 @@
 
 #include "host/context.h"
 #include "host/process.h"
+#include "host/trace_hook.h"
 #include "host/world.h"
 
 namespace host {
@@ -48,7 +49,7 @@ void CFNotificationCenterPostNotification(CFNotificationCenterRef center, const 
 
 uint32_t notify_post(const char* name) {
   World& w = currentProcess().world();
-  if (w.trace().wants("notify_post")) w.recordOp("notify_post", Json{{"name", name ? name : ""}});
+  recordOp(w, "notify_post", {{"name", name ? name : ""}});
   if (name) w.darwin().post(name);
   return 0;
 }

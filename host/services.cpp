@@ -109,22 +109,16 @@ IOReturn IOPMAssertionRelease(IOPMAssertionID id) {
 }
 
 void FigVibratorInitialize(int32_t arg) {
-  // Described only for a record someone reads, as the vibration it comes with.
-  World& w = world();
-  if (!w.trace().wants("FigVibratorInitialize")) return;
-  w.recordOp("FigVibratorInitialize", Json{{"arg", arg}});
+  recordOp(world(), "FigVibratorInitialize", {{"arg", arg}});
 }
 
 void FigVibratorPlayVibrationWithDictionary(const PDict& pattern, int32_t a, int32_t b, void* c,
                                             void* d) {
-  // The pattern is described only for a record someone reads: a vibration comes with every touch.
-  World& w = world();
-  if (!w.trace().wants("FigVibratorPlayVibrationWithDictionary")) return;
-  w.recordOp("FigVibratorPlayVibrationWithDictionary", Json{{"pattern", toJson(PValue(pattern))},
-                                                            {"a", a},
-                                                            {"b", b},
-                                                            {"c", traceArg(c)},
-                                                            {"d", traceArg(d)}});
+  // Written from the pattern itself, and made into JSON only for a record someone keeps: a
+  // vibration comes with every touch.
+  auto pointer = [](void* p) { return p ? TraceValue("pointer") : TraceValue(nullptr); };
+  recordOp(world(), "FigVibratorPlayVibrationWithDictionary",
+           {{"pattern", pattern}, {"a", a}, {"b", b}, {"c", pointer(c)}, {"d", pointer(d)}});
 }
 
 void AudioServicesPlaySystemSoundWithVibration(uint32_t soundId, void* object,

@@ -1,18 +1,38 @@
 #include "host/trace.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 #include "host/trace_fields.h"
+#include "host/trace_hook.h"
 
 namespace host {
 
 void Trace::add(TraceRecord r) {
-  for (TraceSink* sink : sinks_) sink->record(r);
+  for (TraceSink* sink : sinks_) sink->recordMade(r);
   const bool keep = rule_ ? rule_(r) : keepOps_ ? keepOps_->count(r.op) > 0 : !keepNone_;
   if (keep) records_.push_back(std::move(r));
+}
+
+void Trace::add(const TraceRecordView& r) {
+  for (TraceSink* sink : sinks_) sink->recordMade(r);
+  if (rule_) {
+    TraceRecord made = toRecord(r);
+    if (rule_(made)) records_.push_back(std::move(made));
+  } else if (keepOps_ ? keepOps_->count(r.op) > 0 : !keepNone_) {
+    records_.push_back(toRecord(r));
+  }
+}
+
+TraceRecord toRecord(const TraceRecordView& r) {
+  return TraceRecord{r.t_ns, std::string(r.proc), std::string(r.by), std::string(r.op),
+                     r.args ? *r.args : traceArgs(r.fields)};
 }
 
 void Trace::keepOnlyOps(std::set<std::string, std::less<>> ops) {
@@ -53,21 +73,70 @@ void appendSeconds(std::string& out, int64_t t_ns) {
   out.append(frac, n);
 }
 
+// The bytes a JSON string does not hold as they are: quotes, backslashes and control characters,
+// which are escaped, and bytes beyond ASCII, which the library checks (see appendJsonString).
+constexpr std::array<bool, 256> kNotPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 0x20; ++c) t[c] = true;
+  for (int c = 0x80; c < 0x100; ++c) t[c] = true;
+  t['"'] = t['\\'] = true;
+  return t;
+}();
+
+// Whether any of the eight bytes at `p` is one kNotPlain names (a control character, a quote, a
+// backslash or a byte beyond ASCII), tested on the eight at once.
+bool anyNotPlain(const char* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr uint64_t kHigh = 0x8080808080808080ULL;
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  // A byte below 0x20 borrows into its top bit when 0x20 is taken from it; so does a byte equal
+  // to a quote or a backslash once xor-ed with it and 1 is taken. Bytes with the top bit set
+  // are caught by `w` itself; the `~` keeps them from being counted twice, not from counting.
+  const uint64_t control = (w - kOnes * 0x20) & ~w;
+  const uint64_t quote = ((w ^ (kOnes * '"')) - kOnes) & ~(w ^ (kOnes * '"'));
+  const uint64_t backslash = ((w ^ (kOnes * '\\')) - kOnes) & ~(w ^ (kOnes * '\\'));
+  return ((control | quote | backslash | w) & kHigh) != 0;
+}
+
 // A string as JSON text, quoted and escaped as the library's dump escapes it (non-ASCII text
 // left as it is). Text with bytes beyond ASCII goes through the library, which also refuses
-// invalid UTF-8 as a dump would.
+// invalid UTF-8 as a dump would. One pass: runs of plain bytes are copied whole.
+// Whether every byte of `s` is written as it is.
+bool allPlain(std::string_view s) {
+  size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8)
+    if (anyNotPlain(s.data() + i)) return false;
+  if (i == s.size()) return true;
+  if (s.size() >= 8) return !anyNotPlain(s.data() + s.size() - 8);  // the last eight, overlapping
+  for (; i < s.size(); ++i)
+    if (kNotPlain[static_cast<unsigned char>(s[i])]) return false;
+  return true;
+}
+
 void appendJsonString(std::string& out, std::string_view s) {
-  for (unsigned char c : s) {
-    if (c >= 0x80) {
-      out += Json(std::string(s)).dump();
-      return;
-    }
+  const size_t start = out.size();
+  if (allPlain(s)) {  // most strings of a trace: names
+    out.resize(start + s.size() + 2);
+    char* p = out.data() + start;
+    p[0] = '"';
+    std::memcpy(p + 1, s.data(), s.size());
+    p[s.size() + 1] = '"';
+    return;
   }
   out += '"';
   size_t plain = 0;  // the start of the run of characters written as they are
   for (size_t i = 0; i < s.size(); ++i) {
-    const char c = s[i];
-    if (c != '"' && c != '\\' && static_cast<unsigned char>(c) > 0x1F) continue;
+    // Eight plain bytes at a time: a trace's strings are names, mostly with nothing to escape.
+    while (i + 8 <= s.size() && !anyNotPlain(s.data() + i)) i += 8;
+    if (i == s.size()) break;
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!kNotPlain[c]) continue;
+    if (c >= 0x80) {
+      out.resize(start);
+      out += Json(std::string(s)).dump();
+      return;
+    }
     out.append(s.data() + plain, i - plain);
     plain = i + 1;
     switch (c) {
@@ -114,6 +183,64 @@ void appendDouble(std::string& out, double d) {
   char digits[64];
   const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, d);
   out.append(digits, size_t(end - digits));
+}
+
+// A 32-bit float as the JSON of floatAsDouble's double. A vibration's pattern brings the same few
+// floats with every touch, so the text of each is kept in a small table by its bits.
+void appendFloat(std::string& out, float f) {
+  struct Kept {
+    uint32_t bits = 0;
+    uint8_t size = 0;  // 0: nothing kept
+    char text[31] = {};
+  };
+  thread_local std::array<Kept, 16> kept;
+  uint32_t bits;
+  std::memcpy(&bits, &f, sizeof bits);
+  Kept& k = kept[(bits ^ (bits >> 16)) % kept.size()];
+  if (k.size == 0 || k.bits != bits) {
+    std::string text;
+    appendDouble(text, floatAsDouble(f));
+    if (text.size() > sizeof k.text) {
+      out += text;
+      return;
+    }
+    k.bits = bits;
+    k.size = uint8_t(text.size());
+    std::memcpy(k.text, text.data(), text.size());
+  }
+  out.append(k.text, k.size);
+}
+
+// A record's time: the "t" of a JSON Lines record, the number secondsJson gives (kJson), or the
+// text trace's formatSeconds. The records of one moment come in a row (a touch and everything it
+// sets off), so the text of the last time is kept.
+template <bool kJson>
+void appendKeptTime(std::string& out, int64_t t_ns) {
+  struct Last {
+    int64_t t_ns = 0;
+    char text[32] = {};
+    size_t size = 0;
+  };
+  thread_local Last last;
+  if (last.size == 0 || last.t_ns != t_ns) {
+    std::string text;
+    constexpr int64_t kExact = int64_t(1) << 53;  // as in secondsJson
+    if (!kJson) {
+      appendSeconds(text, t_ns);
+    } else if (t_ns > -kExact && t_ns < kExact) {
+      appendDouble(text, double(t_ns) / 1e9);
+    } else {
+      appendJson(text, secondsJson(t_ns));
+    }
+    if (text.size() > sizeof last.text) {
+      out += text;
+      return;
+    }
+    last.t_ns = t_ns;
+    last.size = text.size();
+    std::memcpy(last.text, text.data(), text.size());
+  }
+  out.append(last.text, last.size);
 }
 
 void appendCompact(std::string& out, const Json& v) {
@@ -170,6 +297,129 @@ void appendCompact(std::string& out, const Json& v) {
   }
 }
 
+// Whether the field at `i` repeats the key of one before it: a JSON object built from the fields
+// keeps the first, and so do the writers.
+bool keyRepeated(std::span<const TraceField> fields, size_t i) {
+  for (size_t j = 0; j < i; ++j)
+    if (fields[j].key == fields[i].key) return true;
+  return false;
+}
+
+// A number, string or nothing in the text and JSON forms alike, except strings: quoted and
+// escaped in JSON, as they are in the text.
+template <bool kJson>
+void appendString(std::string& out, std::string_view s) {
+  if constexpr (kJson) {
+    appendJsonString(out, s);
+  } else {
+    out += s;
+  }
+}
+
+template <bool kJson>
+void appendInteger(std::string& out, int64_t i) {
+  if (i < 0) out += '-';
+  appendUnsigned(out, i < 0 ? uint64_t(0) - uint64_t(i) : uint64_t(i));
+}
+
+// A property-list value written as the JSON host::toJson makes of it would be, in either form.
+template <bool kJson>
+void appendPValue(std::string& out, const PValue& v);
+
+template <bool kJson>
+void appendPDict(std::string& out, const PDict& d) {
+  out += '{';
+  bool first = true;
+  for (const auto& [k, item] : d) {
+    if (!first) out += kJson ? ',' : ' ';
+    first = false;
+    appendString<kJson>(out, k);
+    out += kJson ? ':' : '=';
+    appendPValue<kJson>(out, item);
+  }
+  out += '}';
+}
+
+// {"data":8} / {data=8}, as the record of a data or date value holds it.
+template <bool kJson>
+void appendOneKeyObject(std::string& out, std::string_view key) {
+  out += '{';
+  appendString<kJson>(out, key);
+  out += kJson ? ':' : '=';
+}
+
+template <bool kJson>
+void appendPValue(std::string& out, const PValue& v) {
+  std::visit(
+      [&](const auto& x) {
+        using T = std::decay_t<decltype(x)>;
+        if constexpr (std::is_same_v<T, bool>) {
+          out += x ? "true" : "false";
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+          appendInteger<kJson>(out, x);
+        } else if constexpr (std::is_same_v<T, double>) {
+          appendDouble(out, x);
+        } else if constexpr (std::is_same_v<T, PFloat>) {
+          appendFloat(out, x.value);
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          appendString<kJson>(out, x);
+        } else if constexpr (std::is_same_v<T, PData>) {
+          appendOneKeyObject<kJson>(out, "data");
+          appendUnsigned(out, x.bytes.size());
+          out += '}';
+        } else if constexpr (std::is_same_v<T, PDate>) {
+          appendOneKeyObject<kJson>(out, "date");
+          appendDouble(out, x.secondsSince2001);
+          out += '}';
+        } else if constexpr (std::is_same_v<T, std::shared_ptr<const PArray>>) {
+          out += '[';
+          bool first = true;
+          for (const auto& item : *x) {
+            if (!first) out += kJson ? ',' : ' ';
+            first = false;
+            appendPValue<kJson>(out, item);
+          }
+          out += ']';
+        } else {
+          static_assert(std::is_same_v<T, std::shared_ptr<const PDict>>);
+          appendPDict<kJson>(out, *x);
+        }
+      },
+      v.storage());
+}
+
+// One field's value: JSON text (kJson), or the text trace's compact form.
+template <bool kJson>
+void appendValue(std::string& out, const TraceValue& value) {
+  std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::nullptr_t>) {
+          out += "null";
+        } else if constexpr (std::is_same_v<V, bool>) {
+          out += v ? "true" : "false";
+        } else if constexpr (std::is_same_v<V, int64_t>) {
+          appendInteger<kJson>(out, v);
+        } else if constexpr (std::is_same_v<V, uint64_t>) {
+          appendUnsigned(out, v);
+        } else if constexpr (std::is_same_v<V, double>) {
+          appendDouble(out, v);
+        } else if constexpr (std::is_same_v<V, std::string_view>) {
+          appendString<kJson>(out, v);
+        } else if constexpr (std::is_same_v<V, const Json*>) {
+          kJson ? appendJson(out, *v) : appendCompact(out, *v);
+        } else if constexpr (std::is_same_v<V, const PValue*>) {
+          appendPValue<kJson>(out, *v);
+        } else if constexpr (std::is_same_v<V, const PDict*>) {
+          appendPDict<kJson>(out, *v);
+        } else {
+          static_assert(std::is_same_v<V, TraceFloat>);
+          appendFloat(out, v.value);
+        }
+      },
+      value.storage());
+}
+
 }  // namespace
 
 std::string formatSeconds(int64_t t_ns) {
@@ -184,26 +434,36 @@ std::string compactText(const Json& v) {
   return out;
 }
 
-std::string toText(const TraceRecord& r) {
+std::string toText(const TraceRecordView& r) {
   std::string out;
   out.reserve(64 + r.proc.size() + r.by.size() + r.op.size());
   appendText(out, r);
   return out;
 }
 
-void appendText(std::string& out, const TraceRecord& r) {
-  appendSeconds(out, r.t_ns);
+void appendText(std::string& out, const TraceRecordView& r) {
+  appendKeptTime<false>(out, r.t_ns);
   out += ' ';
   out += r.proc;
   out += ' ';
   out += r.by;
   out += ' ';
   out += r.op;
-  for (const auto& [k, v] : r.args.items()) {
+  if (r.args) {
+    for (const auto& [k, v] : r.args->get_ref<const Json::object_t&>()) {
+      out += ' ';
+      out += k;
+      out += '=';
+      appendCompact(out, v);
+    }
+    return;
+  }
+  for (size_t i = 0; i < r.fields.size(); ++i) {
+    if (keyRepeated(r.fields, i)) continue;
     out += ' ';
-    out += k;
+    out += r.fields[i].key;
     out += '=';
-    appendCompact(out, v);
+    appendValue<false>(out, r.fields[i].value);
   }
 }
 
@@ -215,22 +475,17 @@ Json secondsJson(int64_t t_ns) {
   return Json::parse(formatSeconds(t_ns));
 }
 
-std::string toJsonLine(const TraceRecord& r) {
+std::string toJsonLine(const TraceRecordView& r) {
   std::string out;
   appendJsonLine(out, r);
   return out;
 }
 
-void appendJsonLine(std::string& out, const TraceRecord& r) {
+void appendJsonLine(std::string& out, const TraceRecordView& r) {
   // The object {"t","proc","by","op","args"} written field by field: the same text as dumping it
   // whole, without copying the arguments into it first.
   out += "{\"t\":";
-  constexpr int64_t kExact = int64_t(1) << 53;  // as in secondsJson
-  if (r.t_ns > -kExact && r.t_ns < kExact) {
-    appendDouble(out, double(r.t_ns) / 1e9);
-  } else {
-    appendJson(out, secondsJson(r.t_ns));
-  }
+  appendKeptTime<true>(out, r.t_ns);
   out += ",\"proc\":";
   appendJsonString(out, r.proc);
   out += ",\"by\":";
@@ -238,7 +493,21 @@ void appendJsonLine(std::string& out, const TraceRecord& r) {
   out += ",\"op\":";
   appendJsonString(out, r.op);
   out += ",\"args\":";
-  appendJson(out, r.args);
+  if (r.args) {
+    appendJson(out, *r.args);
+  } else {
+    out += '{';
+    bool first = true;
+    for (size_t i = 0; i < r.fields.size(); ++i) {
+      if (keyRepeated(r.fields, i)) continue;
+      if (!first) out += ',';
+      first = false;
+      appendJsonString(out, r.fields[i].key);
+      out += ':';
+      appendValue<true>(out, r.fields[i].value);
+    }
+    out += '}';
+  }
   out += '}';
 }
 
@@ -287,6 +556,10 @@ void appendJson(std::string& out, const Json& v) {
 }
 
 Json traceArgs(TraceFields fields) {
+  return traceArgs(std::span<const TraceField>(fields.begin(), fields.size()));
+}
+
+Json traceArgs(std::span<const TraceField> fields) {
   Json out = Json::object();
   auto& object = out.get_ref<Json::object_t&>();
   object.reserve(fields.size());
@@ -298,6 +571,12 @@ Json traceArgs(TraceFields fields) {
             object.emplace(std::string(f.key), Json(std::string(v)));
           } else if constexpr (std::is_same_v<V, const Json*>) {
             object.emplace(std::string(f.key), Json(*v));
+          } else if constexpr (std::is_same_v<V, const PValue*>) {
+            object.emplace(std::string(f.key), toJson(*v));
+          } else if constexpr (std::is_same_v<V, const PDict*>) {
+            object.emplace(std::string(f.key), toJson(*v));
+          } else if constexpr (std::is_same_v<V, TraceFloat>) {
+            object.emplace(std::string(f.key), Json(floatAsDouble(v.value)));
           } else {
             object.emplace(std::string(f.key), Json(v));
           }
@@ -305,6 +584,17 @@ Json traceArgs(TraceFields fields) {
         f.value.storage());
   }
   return out;
+}
+
+double floatAsDouble(float f) {
+  // fmt prints the shortest text that reads back as the same float; the double read from that
+  // text is the decimal a reader sees.
+  char text[48];
+  const auto written = fmt::format_to_n(text, sizeof text - 1, "{}", f);
+  double d = 0;
+  if (std::from_chars(text, written.out, d).ec == std::errc()) return d;
+  *written.out = '\0';
+  return std::strtod(text, nullptr);
 }
 
 }  // namespace host

@@ -60,7 +60,7 @@ TEST(TimerLogKeeping, AStreamLetsGoOfEachTimerOnceBothItsRecordsAreWritten) {
   log.keep(true);
   std::vector<std::string> written;
   sim::scenario::TraceStream stream(
-      &log, [&](const host::TraceRecord& r) { written.push_back(r.op); }, true);
+      &log, [&](const host::TraceRecordView& r) { written.emplace_back(r.op); }, true);
 
   const uint64_t a = log.scheduled(timer("a", 0, 0));
   const uint64_t b = log.scheduled(timer("b", 0, 0));
@@ -91,7 +91,7 @@ TEST(TimerLogKeeping, AStreamThatMayNotForgetKeepsEveryRecord) {
   host::TimerLog log;
   log.keep(true);
   size_t written = 0;
-  sim::scenario::TraceStream stream(&log, [&](const host::TraceRecord&) { ++written; });
+  sim::scenario::TraceStream stream(&log, [&](const host::TraceRecordView&) { ++written; });
   log.fired(log.scheduled(timer("a", 0, 0)), 1, 0);
   stream.record({1, "P", "device", "device.x", host::Json::object()});
   stream.finish();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -37,7 +38,11 @@ INSTANTIATE_TEST_SUITE_P(
         JsonCase{"Plain", "SpringBoard"}, JsonCase{"Empty", ""},
         JsonCase{"Escapes", "q\" b\\ \b \t \n \f \r /"},
         JsonCase{"ControlBytes", std::string("\x01 \x1f \x7f \0 end", 12)},
-        JsonCase{"Utf8", "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x91\x8d \" \n"}, JsonCase{"Zero", 0.0},
+        JsonCase{"Utf8", "caf\xc3\xa9 \xe2\x86\x92 \xf0\x9f\x91\x8d \" \n"},
+        // Past the first eight bytes, each kind of byte that is not written as it is.
+        JsonCase{"LongEscapes", "com.brindlefox.\"quoted\" back\\slash \x1f\x7f tab\t end"},
+        JsonCase{"LongUtf8", "com.brindlefox.caf\xc3\xa9 \xe2\x86\x92 end"},
+        JsonCase{"EscapeAtEighthByte", "abcdefg\n"}, JsonCase{"Zero", 0.0},
         JsonCase{"NegativeZero", -0.0}, JsonCase{"Tenth", 0.1}, JsonCase{"Third", 1.0 / 3},
         JsonCase{"Whole", 30.0}, JsonCase{"Small", 1e-5}, JsonCase{"SmallFixed", 0.0001},
         JsonCase{"Large", 1e16}, JsonCase{"LargeFixed", 1e15},
@@ -54,14 +59,16 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return info.param.name; });
 
 TEST(JsonText, RefusesInvalidUtf8AsTheLibraryDoes) {
-  const Json bad = std::string("a\xff");
-  std::string out;
-  EXPECT_THROW(bad.dump(), Json::type_error);
-  EXPECT_THROW(host::appendJson(out, bad), Json::type_error);
+  for (const std::string text : {"a\xff", "com.brindlefox.\xff"}) {
+    const Json bad = text;
+    std::string out;
+    EXPECT_THROW(bad.dump(), Json::type_error);
+    EXPECT_THROW(host::appendJson(out, bad), Json::type_error);
+  }
 }
 
 // Every time a run can reach, and the extremes: the "t" field is the number the library writes
-// for it.
+// for it, and the text trace's time is formatSeconds'.
 TEST(JsonLineRecord, TimeIsTheLibrarysNumberAtEveryScale) {
   std::mt19937_64 random(19);
   for (int i = 0; i < 20000; ++i) {
@@ -75,6 +82,9 @@ TEST(JsonLineRecord, TimeIsTheLibrarysNumberAtEveryScale) {
     whole["op"] = r.op;
     whole["args"] = r.args;
     ASSERT_EQ(host::toJsonLine(r), whole.dump()) << t_ns << " ns";
+    // The text trace's time too, each written twice as the records of one moment are.
+    for (int again = 0; again < 2; ++again)
+      ASSERT_EQ(host::toText(r), host::formatSeconds(t_ns) + " P device device.x") << t_ns;
   }
 }
 
@@ -160,6 +170,56 @@ TEST(TraceFields, MakeTheJsonOfTheSameBracedList) {
   EXPECT_EQ(made, braced);
   for (const auto& [key, value] : braced.items()) EXPECT_EQ(made[key].type(), value.type()) << key;
   EXPECT_EQ(fields({}), Json::object());
+}
+
+// A record written straight from its recorder's fields reads exactly as the record made from
+// them (its arguments built as JSON), in both forms, for every kind of value a field holds.
+TEST(TraceFields, WriteAsTheRecordMadeFromThem) {
+  const host::PDict pattern = {{"Intensity", host::PFloat{0.1f}},
+                               {"OnDuration", host::PFloat{30.0f}},
+                               {"VibePattern", host::PArray{true, host::PFloat{1e-7f}, 2.5}},
+                               {"note", "caf\xc3\xa9 \"q\""},
+                               {"data", host::PData{{1, 2, 3}}},
+                               {"date", host::PDate{12.25}},
+                               {"nested", host::PDict{{"n", int64_t(-4)}}}};
+  const host::PValue value = host::PArray{int64_t(1), "x y", host::PDict{}};
+  const Json nested = Json{{"usagePage", 12}, {"name", "a\tb"}};
+  const std::string text = "com.brindlefox.tactora8.vibrate.not6s";
+  auto check = [](std::string_view name, host::TraceFields f) {
+    const host::TraceRecordView view(8640000000, "SpringBoard", "tactora9", "op",
+                                     std::span<const host::TraceField>(f.begin(), f.size()));
+    const host::TraceRecord made = host::toRecord(view);
+    EXPECT_EQ(host::toJsonLine(view), host::toJsonLine(made)) << name;
+    EXPECT_EQ(host::toText(view), host::toText(made)) << name;
+    Json whole = Json::object();
+    whole["t"] = host::secondsJson(made.t_ns);
+    whole["proc"] = made.proc;
+    whole["by"] = made.by;
+    whole["op"] = made.op;
+    whole["args"] = made.args;
+    EXPECT_EQ(host::toJsonLine(view), whole.dump()) << name;
+  };
+  check("none", {});
+  check("scalars", {{"null", nullptr},
+                    {"on", false},
+                    {"code", -3},
+                    {"count", 7u},
+                    {"strength", 0.5},
+                    {"float", host::TraceFloat{0.1f}},
+                    {"whole", host::TraceFloat{30.0f}},
+                    {"name", text},
+                    {"view", std::string_view("a\nb")}});
+  check("plist", {{"pattern", pattern}, {"value", value}, {"empty", host::PDict{}}});
+  check("json", {{"event", nested}, {"list", Json::array({1, "two", nullptr})}});
+  check("repeated key keeps the first", {{"a", 1}, {"b", 2}, {"a", "again"}});
+  // Floats of every scale, each written twice (the writer keeps the text of floats it has seen).
+  std::mt19937 random(8);
+  for (int i = 0; i < 400; ++i) {
+    uint32_t bits = random();
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    check("float", {{"f", host::TraceFloat{f}}, {"again", host::TraceFloat{f}}});
+  }
 }
 
 }  // namespace

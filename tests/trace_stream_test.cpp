@@ -84,7 +84,7 @@ TEST(TraceKeep, ARunKeepsOnlyTheRecordsOfTheOpsItsExpectationsRead) {
 TEST(TraceKeep, ARunThatAsksForNoRecordKeepsNone) {
   std::vector<std::string> seen;
   RunOptions options = keepingExpected();
-  options.output = [&](const host::TraceRecord& r) { seen.push_back(r.op); };
+  options.output = [&](const host::TraceRecordView& r) { seen.emplace_back(r.op); };
   const RunResult r =
       run("device version 9.3.5 passcode off\nboot\nat 1 finger down\nat 1.1 finger up\n"
           "at 1.2 expect state fingerOnSensor=false\n",
@@ -143,7 +143,7 @@ TEST_P(TraceStreamed, TheOutputEqualsTheWholeTraceAfterTheRun) {
 
   std::string streamed;
   RunOptions options = keepingExpected();
-  options.output = [&](const host::TraceRecord& r) { streamed += host::toText(r) + "\n"; };
+  options.output = [&](const host::TraceRecordView& r) { streamed += host::toText(r) + "\n"; };
   options.outputTimers = GetParam().timers;
   const RunResult kept = run(text, options, GetParam().variant);
   EXPECT_EQ(kept.exitStatus, 0) << kept.error;

@@ -27,7 +27,8 @@ constexpr int64_t kTenDays_ns = 864000LL * 1000 * kMs;
 class TextFile : public host::TraceSink {
  public:
   explicit TextFile(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {}
-  void record(const host::TraceRecord& r) override { out_ << host::toText(r) << '\n'; }
+  void record(const host::TraceRecord& r) override { recordMade(r); }
+  void recordMade(const host::TraceRecordView& r) override { out_ << host::toText(r) << '\n'; }
   bool ok() const { return bool(out_); }
 
  private:

@@ -44,15 +44,33 @@ const std::vector<InputOp>& table() {
   return rows;
 }
 
-host::Json argument(const Action& a, const std::string& key) {
+host::TraceValue argument(const Action& a, const std::string& key) {
   if (key == "code" || key == "state" || key == "button") return a.number;
   if (key == "lightsScreen" || key == "notify") return a.flag;
   if (key == "app" || key == "name" || key == "key" || key == "row") return a.name;
-  if (key == "value") return host::toJson(a.value);
+  if (key == "value") return a.value;
   if (key == "notification")
-    return a.notification.empty() ? host::Json(nullptr) : host::Json(a.notification);
+    return a.notification.empty() ? host::TraceValue(nullptr) : host::TraceValue(a.notification);
   if (key == "bytes") return a.bytes.size();
   return nullptr;
+}
+
+// The input row of an action, or null for a check.
+const InputOp* rowOf(const Action& a) {
+  for (const auto& row : table())
+    if (row.kind == a.kind) return &row;
+  return nullptr;
+}
+
+// Hands the record of `a` (made from fields on the stack) to `use`.
+template <class Use>
+void withRecord(const InputOp& row, const Action& a, Use use) {
+  host::TraceField fields[4];  // "line" and at most three keys
+  size_t n = 0;
+  fields[n++] = {"line", a.line};
+  for (const auto& key : row.keys) fields[n++] = {key, argument(a, key)};
+  use(host::TraceRecordView(a.t_ns, kInputProc, kInputBy, row.op,
+                            std::span<const host::TraceField>(fields, n)));
 }
 
 }  // namespace
@@ -71,14 +89,17 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& inputOps() 
 }
 
 std::optional<host::TraceRecord> inputRecord(const Action& a) {
-  for (const auto& row : table()) {
-    if (row.kind != a.kind) continue;
-    host::Json args = host::Json::object();
-    args["line"] = a.line;
-    for (const auto& key : row.keys) args[key] = argument(a, key);
-    return host::TraceRecord{a.t_ns, kInputProc, kInputBy, row.op, std::move(args)};
-  }
-  return std::nullopt;
+  const InputOp* row = rowOf(a);
+  if (!row) return std::nullopt;
+  std::optional<host::TraceRecord> made;
+  withRecord(*row, a, [&](const host::TraceRecordView& r) { made = host::toRecord(r); });
+  return made;
+}
+
+void recordInput(host::Trace& trace, const Action& a) {
+  const InputOp* row = rowOf(a);
+  if (!row || !trace.wants(row->op)) return;
+  withRecord(*row, a, [&](const host::TraceRecordView& r) { trace.add(r); });
 }
 
 }  // namespace sim::scenario

@@ -21,5 +21,7 @@ const std::vector<std::pair<std::string, std::vector<std::string>>>& inputOps();
 
 // The record of a timeline line played at its time, or nothing for a check (`expect state`).
 std::optional<host::TraceRecord> inputRecord(const Action& a);
+// The same record added to `trace` when someone reads it, written straight from the action.
+void recordInput(host::Trace& trace, const Action& a);
 
 }  // namespace sim::scenario

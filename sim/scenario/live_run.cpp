@@ -97,7 +97,7 @@ void LiveRun::playNow(Action a) {
   device_->runUntil(a.t_ns);
   a.line = firstLine_ + int(played_.size());
   played_.push_back(a);
-  if (auto input = inputRecord(a)) device_->world().trace().add(std::move(*input));
+  recordInput(device_->world().trace(), a);
   playAction(*device_, a);
 }
 

@@ -251,8 +251,7 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
       while (const Action* a = timeline.next()) {
         line = a->line;
         device.runUntil(a->t_ns);
-        if (trace.wantsAny())
-          if (auto input = inputRecord(*a)) trace.add(std::move(*input));
+        if (trace.wantsAny()) recordInput(trace, *a);
         runner.perform(*a);
       }
       line = s.runLine ? s.runLine : s.bootLine;

@@ -28,7 +28,7 @@ struct RunOptions {
 
   // Given each record the moment it is recorded, whatever is kept; with `outputTimers`, the
   // timers' records among them as host::withTimerRecords places them.
-  std::function<void(const host::TraceRecord&)> output = {};
+  std::function<void(const host::TraceRecordView&)> output = {};
   bool outputTimers = false;
 };
 

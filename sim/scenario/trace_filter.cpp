@@ -8,15 +8,15 @@ namespace sim::scenario {
 
 namespace {
 
-bool matchesPattern(const std::string& pattern, const host::TraceRecord& r) {
+bool matchesPattern(const std::string& pattern, const host::TraceRecordView& r) {
   const size_t eq = pattern.find('=');
   const std::string glob = eq == std::string::npos ? pattern : pattern.substr(eq + 1);
   const std::string field = eq == std::string::npos ? "op" : pattern.substr(0, eq);
-  const std::string& value = field == "proc" ? r.proc : field == "by" ? r.by : r.op;
+  const std::string value(field == "proc" ? r.proc : field == "by" ? r.by : r.op);
   return ::fnmatch(glob.c_str(), value.c_str(), 0) == 0;
 }
 
-bool any(const std::vector<std::string>& patterns, const host::TraceRecord& r) {
+bool any(const std::vector<std::string>& patterns, const host::TraceRecordView& r) {
   return std::any_of(patterns.begin(), patterns.end(),
                      [&](const std::string& p) { return matchesPattern(p, r); });
 }
@@ -54,7 +54,7 @@ void TraceFilter::hide(std::vector<std::string> patterns) {
   hide_.insert(hide_.end(), patterns.begin(), patterns.end());
 }
 
-bool TraceFilter::shows(const host::TraceRecord& r) const {
+bool TraceFilter::shows(const host::TraceRecordView& r) const {
   if (!only_.empty() && !any(only_, r)) return false;
   return !any(hide_, r);
 }

@@ -21,7 +21,7 @@ class TraceFilter {
   void hide(std::vector<std::string> patterns);
 
   // Shown: it matches one `only` pattern (when there are any) and no `hide` pattern.
-  bool shows(const host::TraceRecord& r) const;
+  bool shows(const host::TraceRecordView& r) const;
   std::vector<host::TraceRecord> apply(const std::vector<host::TraceRecord>& trace) const;
 
  private:

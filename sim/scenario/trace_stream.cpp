@@ -5,7 +5,7 @@
 
 namespace sim::scenario {
 
-void TraceStream::record(const host::TraceRecord& r) {
+void TraceStream::recordMade(const host::TraceRecordView& r) {
   timersSoFar();
   output_(r);
 }

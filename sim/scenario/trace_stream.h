@@ -13,14 +13,16 @@ namespace sim::scenario {
 
 class TraceStream : public host::TraceSink {
  public:
-  using Output = std::function<void(const host::TraceRecord&)>;
+  // Given each record as it is made; it is valid for the call only.
+  using Output = std::function<void(const host::TraceRecordView&)>;
 
   // Without `timers`, only the trace's own records are passed on. With `forgetWritten`, a timer's
   // record leaves the log once both its records are written: nothing else will read it.
   TraceStream(host::TimerLog* timers, Output output, bool forgetWritten = false)
       : timers_(timers), output_(std::move(output)), forgetWritten_(forgetWritten) {}
 
-  void record(const host::TraceRecord& r) override;
+  void record(const host::TraceRecord& r) override { recordMade(r); }
+  void recordMade(const host::TraceRecordView& r) override;
   // Passes on what the timers did after the last trace record; call it once the run is over.
   void finish() { timersSoFar(); }
 

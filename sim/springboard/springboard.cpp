@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "host/plist.h"
+#include "host/trace_hook.h"
 #include "sim/springboard/applications.h"
 #include "sim/springboard/assistant.h"
 #include "sim/springboard/biometric_monitor.h"
@@ -22,8 +23,8 @@ SpringBoard::SpringBoard(host::Process& process, const DeviceConfig& cfg)
       ios9(host::stringFloatValue(cfg.info.systemVersion) >= 9.0f) {}
 
 void SpringBoard::record(const std::string& what, host::TraceFields args) const {
-  if (!world.trace().wantsAny()) return;
-  world.record(proc.name(), what, host::traceArgs(args));
+  host::recordDevice(world, proc.name(), what,
+                     std::span<const host::TraceField>(args.begin(), args.size()));
 }
 
 host::Class* SpringBoard::cls(const char* name) const {

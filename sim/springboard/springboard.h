@@ -69,8 +69,8 @@ struct SpringBoard {
   host::Ivar observersIvar = nullptr;
   host::Ivar screenIsOffIvar = nullptr;
 
-  // A device record ("device.<what>") from SpringBoard; its arguments become JSON only when the
-  // record is read.
+  // A device record ("device.<what>") from SpringBoard; written straight from its arguments, which
+  // become JSON only when the record is kept.
   void record(const std::string& what, host::TraceFields args = {}) const;
   host::Class* cls(const char* name) const;  // one of SpringBoard's classes; throws when absent
   // [[cls alloc] init], sent, so that plug-ins' replacements of init run.
