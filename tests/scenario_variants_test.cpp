@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/plist.h"
 #include "package/package.h"
@@ -87,6 +90,24 @@ TEST(VariantParse, AFileRunsOncePerVariantInItsOrder) {
   EXPECT_EQ(plain[0].variant, "");
   EXPECT_EQ(plain[0].device.info.systemVersion, "8.4");
   EXPECT_TRUE(scenarioVariants("device version 8.4\nboot\n").empty());
+}
+
+// The variants line is the first line whose first word, unquoted, is `variants`, wherever the
+// word stands on its line; a line that does not split into words is passed over.
+TEST(VariantParse, TheVariantsLineIsTheFirstWhoseFirstWordIsVariants) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {" \tvariants 9.0 8.4 # both\nboot\n", {"9.0", "8.4"}},
+      {"\xEF\xBB\xBFvariants 9.0\nboot\n", {"9.0"}},
+      {"# notes\ndevice version 8.4\nvariants\t8.4\r\nboot\n", {"8.4"}},
+      {"variants \"9.0\" 8.4\nboot\n", {"9.0", "8.4"}},
+      {"variants 9.0 \"open\nvariants 8.4\nboot\n", {"8.4"}},
+      {"\"variants\" 9.0\nboot\n", {}},
+      {"variants#x 9.0\nboot\n", {}},
+      {"variantsx 9.0\nboot\n", {}},
+      {"variants\"\" 9.0\nboot\n", {}},
+      {"# variants 9.0\nboot\n", {}},
+  };
+  for (const auto& [text, versions] : cases) EXPECT_EQ(scenarioVariants(text), versions) << text;
 }
 
 TEST(VariantParse, QuotedDollarsAreWordsAndTheWriterKeepsThemSo) {
