@@ -259,12 +259,18 @@ ios::GSEventRef GSEventCreateWithEventRecord(const uint8_t* record) {
 }
 
 void FigVibratorInitialize(int32_t arg) { host::FigVibratorInitialize(arg); }
+// The pattern is read into a dictionary only for a record someone reads: reading it changes
+// nothing, and a vibration comes with every touch.
 void FigVibratorPlayVibrationWithDictionary(ios::CFDictionaryRef pattern, int32_t a, int32_t b,
                                             void* c, void* d) {
+  if (!host::currentProcess().world().trace().wants("FigVibratorPlayVibrationWithDictionary"))
+    return;
   host::FigVibratorPlayVibrationWithDictionary(host::dictOf(pattern), a, b, c, d);
 }
 void AudioServicesPlaySystemSoundWithVibration(ios::SystemSoundID sound, ios::id object,
                                                ios::CFDictionaryRef pattern) {
+  if (!host::currentProcess().world().trace().wants("AudioServicesPlaySystemSoundWithVibration"))
+    return;
   host::AudioServicesPlaySystemSoundWithVibration(sound, object, host::dictOf(pattern));
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -47,6 +48,9 @@ struct DeviceRoot::Memo {
   bool claimed = false;
   uint64_t generation = 0;
   std::unordered_map<std::string, Read> reads;  // by the path relative to the root
+  // The device path read last and its key in `reads`: the same file is read again and again.
+  std::string lastPath;
+  std::optional<std::string> lastKey;
   // Folders (relative to the root) found to be folders with no link on the way. In a claimed
   // root only a removal can take a folder away (a write never replaces one, and the root makes
   // no links), so they are forgotten at every removal and trusted until then.
@@ -104,6 +108,20 @@ bool isWithin(const fs::path& path, const fs::path& root) {
   return true;
 }
 
+// Whether an absolute path has nothing for the lexical pass to do: no empty, "." or ".." part
+// (the settings file's path, read at every touch, is one).
+bool plainPath(std::string_view text) {
+  size_t start = 1;
+  while (true) {
+    size_t end = text.find('/', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view part = text.substr(start, end - start);
+    if (part.empty() || part == "." || part == "..") return text.size() == 1;
+    if (end == text.size()) return true;
+    start = end + 1;
+  }
+}
+
 // The device path relative to the root after the lexical pass, "" for the root itself; nothing
 // for a path that is not absolute, holds a NUL (which would silently cut the name short in every
 // system call), or climbs above the root. ".." may climb only as far as the root: "/.." is
@@ -111,8 +129,9 @@ bool isWithin(const fs::path& path, const fs::path& root) {
 std::optional<std::string> lexicalPath(const std::string& devicePath) {
   if (devicePath.empty() || devicePath.front() != '/') return std::nullopt;
   if (devicePath.find('\0') != std::string::npos) return std::nullopt;
-  std::vector<std::string_view> parts;
   const std::string_view text(devicePath);
+  if (plainPath(text)) return std::string(text.substr(1));
+  std::vector<std::string_view> parts;
   size_t start = 1;
   while (start <= text.size()) {
     size_t end = text.find('/', start);
@@ -446,10 +465,13 @@ std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_
   if (!readFaultPlanned()) {
     std::lock_guard lock(memo_->mutex);
     if (memo_->claimed) {
-      key = lexicalPath(devicePath);
+      if (devicePath != memo_->lastPath) {
+        memo_->lastKey = lexicalPath(devicePath);
+        memo_->lastPath = devicePath;
+      }
       generation = memo_->generation;
-      if (!key) return std::nullopt;
-      const auto it = memo_->reads.find(*key);
+      if (!memo_->lastKey) return std::nullopt;
+      const auto it = memo_->reads.find(*memo_->lastKey);
       if (it != memo_->reads.end() && it->second.generation == generation) {
         if (it->second.absent) {
           errno = ENOENT;
@@ -458,6 +480,7 @@ std::optional<std::string> DeviceRoot::read(const std::string& devicePath, size_
         if (it->second.bytes.size() > maxBytes) return std::nullopt;
         return it->second.bytes;
       }
+      key = memo_->lastKey;
     }
   }
   // Non-blocking, so that opening a FIFO cannot hang; the size check refuses it anyway.

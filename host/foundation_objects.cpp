@@ -11,16 +11,39 @@
 namespace host {
 
 namespace sels {
-Sel alloc() { return sel("alloc"); }
-Sel init() { return sel("init"); }
-Sel scheduledTimer() {
-  return sel("scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:");
+// Looked up once: a selector is the same for the life of the program.
+Sel alloc() {
+  static const Sel s = sel("alloc");
+  return s;
 }
-Sel invalidate() { return sel("invalidate"); }
-Sel performAfterDelay() { return sel("performSelector:withObject:afterDelay:"); }
-Sel cancelPrevious() { return sel("cancelPreviousPerformRequestsWithTarget:selector:object:"); }
-Sel respondsToSelector() { return sel("respondsToSelector:"); }
-Sel isKindOfClass() { return sel("isKindOfClass:"); }
+Sel init() {
+  static const Sel s = sel("init");
+  return s;
+}
+Sel scheduledTimer() {
+  static const Sel s = sel("scheduledTimerWithTimeInterval:target:selector:userInfo:repeats:");
+  return s;
+}
+Sel invalidate() {
+  static const Sel s = sel("invalidate");
+  return s;
+}
+Sel performAfterDelay() {
+  static const Sel s = sel("performSelector:withObject:afterDelay:");
+  return s;
+}
+Sel cancelPrevious() {
+  static const Sel s = sel("cancelPreviousPerformRequestsWithTarget:selector:object:");
+  return s;
+}
+Sel respondsToSelector() {
+  static const Sel s = sel("respondsToSelector:");
+  return s;
+}
+Sel isKindOfClass() {
+  static const Sel s = sel("isKindOfClass:");
+  return s;
+}
 }  // namespace sels
 
 namespace foundation_detail {

@@ -46,8 +46,15 @@ void Runtime::registerClass(Class* cls) {
 }
 
 Class* Runtime::getClass(std::string_view name) const {
-  auto it = classes_.find(std::string(name));
-  return it == classes_.end() ? nullptr : it->second.get();
+  FoundClass& found =
+      found_[((reinterpret_cast<uintptr_t>(name.data()) >> 3) ^ name.size()) % found_.size()];
+  if (found.cls && found.text == name.data() && found.size == name.size() &&
+      found.cls->name() == name)
+    return found.cls;
+  auto it = classes_.find(name);
+  if (it == classes_.end()) return nullptr;
+  found = {name.data(), name.size(), it->second.get()};
+  return found.cls;
 }
 
 Id Runtime::createInstance(Class* cls) {

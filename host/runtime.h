@@ -2,8 +2,11 @@
 // operations the plug-ins use to find classes, replace and add methods.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,8 +91,25 @@ class Runtime {
 
  private:
   Process& process_;
-  std::unordered_map<std::string, std::unique_ptr<Class>> classes_;
-  std::unordered_map<std::string, std::unique_ptr<Class>> allocated_;  // not registered yet
+  // Looked up by a name's view, without making a string of it (objc_getClass at every message
+  // that names a class).
+  struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+  };
+  using ClassesByName =
+      std::unordered_map<std::string, std::unique_ptr<Class>, NameHash, std::equal_to<>>;
+  ClassesByName classes_;
+  ClassesByName allocated_;  // not registered yet
+  // The classes found lately, by where their name's text lay: a name is mostly a literal, asked
+  // for again and again from the same place. A hit is still checked against the class's name, so
+  // that text reused for another name is looked up afresh. Classes are never taken away.
+  struct FoundClass {
+    const char* text = nullptr;
+    size_t size = 0;
+    Class* cls = nullptr;
+  };
+  mutable std::array<FoundClass, 64> found_{};
   std::vector<std::unique_ptr<Class>> metaclasses_;
   void track(Object* obj);
   void untrack(Object* obj);

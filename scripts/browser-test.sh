@@ -9,17 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 
 packages=(chromium chromium-driver python3-selenium fonts-dejavu-core)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "browser-test: installing ${missing[*]}" >&2
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+INSTALL_MISSING_WHO=browser-test bash scripts/install-missing.sh "${packages[@]}"
 
 mkdir -p build
 cmake --preset default >build/browser-test-build.log 2>&1 &&

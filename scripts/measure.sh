@@ -19,12 +19,7 @@ if [[ -z ${SIM:-} ]]; then
   cmake --preset default >/dev/null
   cmake --build --preset default --target tactora-sim tactora_bench tactora-soak >/dev/null
 fi
-if ! command -v hyperfine >/dev/null; then
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends hyperfine >/dev/null
-fi
+command -v hyperfine >/dev/null || INSTALL_MISSING_WHO=measure bash scripts/install-missing.sh hyperfine
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

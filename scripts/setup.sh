@@ -18,15 +18,4 @@ if [[ "${1:-}" == device ]]; then
   packages+=(clang-16 lld-16 llvm-16 libc++-16-dev python3 dpkg)
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}" >&2
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+INSTALL_MISSING_WHO=setup bash "$(dirname "$0")/install-missing.sh" "${packages[@]}"

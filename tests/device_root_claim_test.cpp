@@ -123,6 +123,28 @@ TEST(DeviceRootClaim, AMissingFileIsRememberedUntilTheNextChange) {
   }
 }
 
+// A file is remembered under its place, not under the spelling of its path: every spelling of
+// one file reads what the others read, and reads of two files in turn never mix them up.
+TEST(DeviceRootClaim, EachSpellingOfAPathReadsTheFileItNames) {
+  testing_support::TempRoot folder;
+  const DeviceRoot root(folder.path());
+  ASSERT_TRUE(root.install("/prefs/a", "aaaa"));
+  ASSERT_TRUE(root.install("/prefs/b", "bbbb"));
+  root.claim();
+  const std::vector<std::pair<const char*, std::optional<std::string>>> reads = {
+      {"/prefs/a", "aaaa"},   {"/prefs/b", "bbbb"},          {"/prefs//a", "aaaa"},
+      {"/prefs/./b", "bbbb"}, {"/prefs/b/../a", "aaaa"},     {"/prefs/b/", "bbbb"},
+      {"/prefs/a", "aaaa"},   {"/../prefs/a", std::nullopt}, {"prefs/a", std::nullopt},
+      {"/prefs/b", "bbbb"},
+  };
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& [path, bytes] : reads) EXPECT_EQ(root.read(path), bytes) << path;
+    // Broken on purpose, as above: from here on only what the root remembers answers.
+    writeBehindTheRoot(root, "prefs/a", "AAAA");
+    writeBehindTheRoot(root, "prefs/b", "BBBB");
+  }
+}
+
 // What a claimed root wrote is what it answers next, without reading the file back: the settings
 // file is read after every write of it. The promise is broken on purpose after the write, to show
 // the answer comes from memory; an unclaimed root reads the disk.

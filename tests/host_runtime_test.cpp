@@ -2,6 +2,9 @@
 // instance variables, and what a plug-in's calls leave in the trace.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+
 #include "host/foundation.h"
 #include "host/message.h"
 #include "host/process.h"
@@ -39,6 +42,40 @@ TEST_F(RuntimeTest, MessageToNothingAnswersZero) {
     EXPECT_FALSE(send<bool()>(none, sel("isUILocked")));
     EXPECT_EQ(send<double()>(none, sel("value")), 0.0);
   });
+}
+
+// A class is found by its name's text, wherever that text lies: the same buffer holding another
+// name finds the other class, and a name asked for before its class exists finds it once it does.
+TEST_F(RuntimeTest, AClassIsFoundByItsNameWhereverTheTextLies) {
+  proc.run([&] {
+    std::string name = "NSObject";
+    Class* object = objc_getClass(name);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(objc_getClass(name), object);
+    name = "NSString";  // the same size, so the same buffer
+    EXPECT_EQ(objc_getClass(name)->name(), "NSString");
+    name = "Counted1";
+    EXPECT_EQ(objc_getClass(name), nullptr);
+    Class* counted = proc.runtime().defineClass("Counted1", object);
+    EXPECT_EQ(objc_getClass(name), counted);
+    EXPECT_EQ(objc_getClass("Counted1"), counted);
+    EXPECT_EQ(objc_getClass(std::string_view(name).substr(0, 7)), nullptr) << "Counted";
+  });
+}
+
+// A selector is found by its name's text, wherever that text lies, as a class is.
+TEST(Selectors, ASelectorIsFoundByItsNameWhereverTheTextLies) {
+  std::string name = "selectorOne:";
+  const Sel one = sel(name);
+  EXPECT_EQ(sel(name), one);
+  EXPECT_EQ(selName(one), "selectorOne:");
+  name = "selectorTwo:";  // the same size, so the same buffer
+  const Sel two = sel(name);
+  EXPECT_NE(two, one);
+  EXPECT_EQ(selName(two), "selectorTwo:");
+  EXPECT_EQ(sel("selectorOne:"), one);
+  EXPECT_EQ(sel(std::string_view(name).substr(0, 8)), sel("selector"));
+  EXPECT_NE(sel("selector"), two);
 }
 
 TEST_F(RuntimeTest, UnknownSelectorFailsLoudly) {

@@ -16,7 +16,6 @@
 
 using namespace host;
 using tactora::ios9::QuickUnlockState;
-using tactora::ios9::RuntimeSettings;
 
 namespace {
 
@@ -155,7 +154,7 @@ TEST_P(LockScreenTopmost, StartsMatchingOrDetectionByTheTable) {
   matching = c.matching;
   passcodeLocked = c.passcodeLocked;
   // The feature paused and quick unlock off: the table does not look at them.
-  state<RuntimeSettings>().runtimeDisabled = true;
+  state<tactora::ios9::RuntimeSettings>().runtimeDisabled = true;
   calls.clear();
   inSpringBoard([&] { send<void(bool)>(monitor, sel("setLockScreenTopmost:"), true); });
   std::vector<Call> want{{"setLockScreenTopmost:YES"}};

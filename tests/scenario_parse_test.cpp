@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "host/plist.h"
 #include "sim/scenario/scenario.h"
+#include "sim/scenario/scenario_text.h"
 #include "temp_root.h"
 
 using namespace sim::scenario;
@@ -33,6 +36,9 @@ TEST(ScenarioTime, ParsesDecimalSecondsAndUnitsExactly) {
       {"1.0000000001", std::nullopt},  // finer than a nanosecond: refused, never rounded
       {"1.5ns", std::nullopt},
       {"1000000.000000001", std::nullopt},  // past the longest run
+      {"9999999", std::nullopt},
+      {"00000000.5", 500'000'000},  // leading zeros, however many
+      {"12.345678912", 12'345'678'912},
       {"99999999999999999999999", std::nullopt},
       {".5", std::nullopt},
       {"5.", std::nullopt},
@@ -294,6 +300,47 @@ TEST(ScenarioParse, TimelineActionsCarryTheirArguments) {
   EXPECT_TRUE(t[9].flag);  // a message lights the screen unless dark
   EXPECT_EQ(s.end_ns(), 20'000'000'000);
   EXPECT_EQ(s.runLine, 12);
+}
+
+// Each word keeps its own text, whatever the words and lines around it: several quoted words on
+// one line, a word of plain and quoted parts, `$plugin`, and a keyword where the line before had
+// a quoted word. Held and played timelines read alike.
+TEST(ScenarioParse, EachWordKeepsItsOwnTextWhateverIsAroundIt) {
+  const std::string text =
+      "variants 9.0\n"
+      "boot\n"
+      "at 1 pane set \"k\" string \"v\\\"w\"\n"
+      "at 2 app $plugin state 3\n"
+      "at 3 pane set a\"b c\"d string x\"\"\n"
+      "at 4 launch \"a\\tb\"\n"
+      "at 5 pane set m int 1 silent\n"
+      "at 6 post n\n";
+  struct Want {
+    ActionKind kind;
+    std::string name;
+    host::PValue value;
+  };
+  const std::vector<Want> want = {
+      {ActionKind::PaneSet, "k", host::PValue("v\"w")},     {ActionKind::AppState, "tactora9", {}},
+      {ActionKind::PaneSet, "ab cd", host::PValue("x")},    {ActionKind::Launch, "a\tb", {}},
+      {ActionKind::PaneSet, "m", host::PValue(int64_t{1})}, {ActionKind::Post, "n", {}},
+  };
+  const Scenario held = parseScenario(text, "s.scn", "9.0");
+  const Scenario played = readScenario(textView(text), "s.scn", "9.0");
+  ASSERT_TRUE(played.unheld) << "an in-order timeline is read again as it plays";
+  for (const Scenario* s : {&held, &played}) {
+    TimelineReader reader(*s);
+    for (const Want& w : want) {
+      const Action* a = reader.next();
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->kind, w.kind) << "line " << a->line;
+      EXPECT_EQ(a->name, w.name) << "line " << a->line;
+      if (w.kind == ActionKind::PaneSet) {
+        EXPECT_EQ(a->value, w.value) << "line " << a->line;
+      }
+    }
+    EXPECT_EQ(reader.next(), nullptr);
+  }
 }
 
 TEST(ScenarioParse, ExpectationsKeepTheirFilters) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host/plist.h"
 #include "package/package.h"
@@ -89,6 +92,24 @@ TEST(VariantParse, AFileRunsOncePerVariantInItsOrder) {
   EXPECT_TRUE(scenarioVariants("device version 8.4\nboot\n").empty());
 }
 
+// The variants line is the first line whose first word, unquoted, is `variants`, wherever the
+// word stands on its line; a line that does not split into words is passed over.
+TEST(VariantParse, TheVariantsLineIsTheFirstWhoseFirstWordIsVariants) {
+  const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
+      {" \tvariants 9.0 8.4 # both\nboot\n", {"9.0", "8.4"}},
+      {"\xEF\xBB\xBFvariants 9.0\nboot\n", {"9.0"}},
+      {"# notes\ndevice version 8.4\nvariants\t8.4\r\nboot\n", {"8.4"}},
+      {"variants \"9.0\" 8.4\nboot\n", {"9.0", "8.4"}},
+      {"variants 9.0 \"open\nvariants 8.4\nboot\n", {"8.4"}},
+      {"\"variants\" 9.0\nboot\n", {}},
+      {"variants#x 9.0\nboot\n", {}},
+      {"variantsx 9.0\nboot\n", {}},
+      {"variants\"\" 9.0\nboot\n", {}},
+      {"# variants 9.0\nboot\n", {}},
+  };
+  for (const auto& [text, versions] : cases) EXPECT_EQ(scenarioVariants(text), versions) << text;
+}
+
 TEST(VariantParse, QuotedDollarsAreWordsAndTheWriterKeepsThemSo) {
   // A quoted "$plugin" is text, in any file; the soak writer quotes a '$' for that reason.
   const Scenario s = parseScenario("boot\nat 1 post \"$plugin\"\nat 2 post a$1\n", "q.scn");
@@ -101,7 +122,7 @@ TEST(VariantParse, QuotedDollarsAreWordsAndTheWriterKeepsThemSo) {
   EXPECT_EQ(again.timeline[1].name, "a$1");
 }
 
-struct ErrorCase {
+struct VariantErrorCase {
   const char* text;
   const char* variant;  // nullptr: every variant (parseScenarios)
   int line;
@@ -109,7 +130,7 @@ struct ErrorCase {
 };
 
 TEST(VariantParse, BadInputNamesTheLineAndWhatIsWrong) {
-  const ErrorCase cases[] = {
+  const VariantErrorCase cases[] = {
       {"ios8 setting a int 1\nboot", nullptr, 1, "'ios8' marks a line of one variant"},
       {"boot\nios9 at 1 match", nullptr, 2, "needs a 'variants' line"},
       {"boot\nexpect op dlopen by $plugin", nullptr, 2, "$plugin stands for the plug-in image"},

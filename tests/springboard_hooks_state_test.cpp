@@ -27,7 +27,6 @@ using host::sel;
 using host::send;
 using tactora::ios9::GestureState;
 using tactora::ios9::QuickUnlockState;
-using tactora::ios9::RuntimeSettings;
 
 namespace {
 
@@ -60,7 +59,7 @@ T& plugin(simtest::TestDevice& d) {
 // The run-time pause, as the per-app suspension posts it.
 void pauseFeature(simtest::TestDevice& d) {
   d->postDarwin("tactora.disable");
-  ASSERT_TRUE(plugin<RuntimeSettings>(d).runtimeDisabled);
+  ASSERT_TRUE(plugin<tactora::ios9::RuntimeSettings>(d).runtimeDisabled);
 }
 
 Id reachabilityManagerClass() { return host::objc_getClass("SBReachabilityManager"); }

@@ -41,7 +41,9 @@ class Parser {
   // `variants` is what the pre-scan found; `variant` the version this parse is for.
   Parser(const std::string& fileName, VariantsLine variants = {}, std::string variant = {},
          Mode mode = Mode::Hold)
-      : variants_(std::move(variants)),
+      : fileName_(fileName),
+        reading_(fileName_),
+        variants_(std::move(variants)),
         variant_(std::move(variant)),
         mode_(mode),
         plugin_(variant_.empty() ? "" : pluginImage(variant_)),
@@ -49,6 +51,9 @@ class Parser {
     s_.fileName = fileName;
     s_.variant = variant_;
   }
+  // The line being read names this parser's copy of the file name.
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 
   // The first `variants` line, found before the real parse: a prefix or `$plugin` on any line,
   // even one above it, depends on it. Lines that do not even split into words are skipped here;
@@ -59,12 +64,12 @@ class Parser {
     while (text.next(raw)) {
       ++line_;
       const std::string_view words = withoutMark(raw);
-      if (!validUtf8(words)) continue;
+      if (!mayNameVariants(words) || !validUtf8(words)) continue;
       try {
         const Line line(words, s_.fileName, line_, "$plugin");
         if (line.is(0, "variants")) {
           VariantsLine found{{}, line_};
-          for (size_t i = 1; i < line.size(); ++i) found.versions.push_back(line[i].text);
+          for (size_t i = 1; i < line.size(); ++i) found.versions.emplace_back(line[i].text);
           return found;
         }
       } catch (const ParseError&) {
@@ -90,12 +95,10 @@ class Parser {
   }
   // Reads lines until one of the timeline's is found; false at the end of the text.
   bool nextAction(ScenarioText& text, Action& out) {
-    std::string line;
-    while (!pending_ && text.next(line)) feed(line);
-    if (!pending_) return false;
-    out = std::move(*pending_);
-    pending_.reset();
-    return true;
+    found_ = nullptr;
+    playInto_ = &out;
+    while (!found_ && text.next(raw_)) feed(raw_);
+    return found_ != nullptr;
   }
 
   // Whether the timeline's lines came in time order (a Check parse).
@@ -112,8 +115,8 @@ class Parser {
     const std::string_view words = withoutMark(text);
     if (!validUtf8(words))
       failAt(line_, "the line is not UTF-8 text (raw bytes go in hex: settings-bytes)");
-    Line line(words, s_.fileName, line_, plugin_);
-    if (!line.empty()) statement(line);
+    reading_.read(words, line_, plugin_);
+    if (!reading_.empty()) statement(reading_);
   }
 
   Scenario finish() {
@@ -138,7 +141,8 @@ class Parser {
         line.fail(
             "the scenario file changed while it ran: this line is earlier than the one before");
       s_.timelineEnd_ns = a.t_ns;
-      pending_ = std::move(a);
+      *playInto_ = std::move(a);
+      found_ = playInto_;
       return;
     }
     // The last line of the sorted timeline: the latest time, the last line of it in the file.
@@ -155,6 +159,17 @@ class Parser {
 
   void expectation(TraceExpectation&& e) {
     if (mode_ != Mode::Play) s_.expectations.push_back(std::move(e));
+  }
+
+  // Whether a line can be a `variants` line: its first word, unquoted, is `variants`. Checked
+  // before the line is split, since the pre-scan passes over every line of the file.
+  static bool mayNameVariants(std::string_view words) {
+    constexpr std::string_view keyword = "variants";
+    size_t i = 0;
+    while (i < words.size() && isSpace(words[i])) ++i;
+    words.remove_prefix(i);
+    return words.substr(0, keyword.size()) == keyword &&
+           (words.size() == keyword.size() || isSpace(words[keyword.size()]));
   }
 
   // The line without the byte-order mark some editors begin a UTF-8 file with: it is no part of
@@ -194,7 +209,7 @@ class Parser {
   // whether the rest of the line is read on this variant.
   bool variantPrefix(Line& line) const {
     const bool ios9 = line[0].text == "ios9";
-    const std::string& prefix = line[0].text;
+    const std::string prefix(line[0].text);
     if (variants_.versions.empty())
       line.fail(shownWord(prefix) +
                 " marks a line of one variant: the scenario needs a 'variants' line naming them");
@@ -219,7 +234,7 @@ class Parser {
     }
     const Word& first = line[0];
     if (first.quoted) line.fail("a line starts with a word, not with " + shownWord(first.text));
-    const std::string& w = first.text;
+    const std::string_view w = first.text;
     if (w == "at" || w == "run" || w == "expect") {
       if (!booted_)
         line.fail(shownWord(w) +
@@ -253,15 +268,19 @@ class Parser {
     s_.runLine = line_;
   }
 
+  const std::string fileName_;
+  Line reading_;  // the line being read, its memory kept from line to line
   VariantsLine variants_;
   std::string variant_;
   Mode mode_;
   std::string plugin_;  // what `$plugin` stands for; empty without a variant
   SetupLines setup_;
-  int skipThrough_ = 0;            // Play: the lines checked already, up to `boot`
-  std::optional<Action> pending_;  // Play: the line found, not yet handed out
-  bool inOrder_ = true;            // Check: the timeline's lines came in time order
-  int lastLine_ = 0;               // the last line of the sorted timeline; 0 while there is none
+  int skipThrough_ = 0;         // Play: the lines checked already, up to `boot`
+  Action* playInto_ = nullptr;  // Play: where the line found goes
+  Action* found_ = nullptr;     // Play: set once a line is found
+  std::string raw_;             // Play: the line read last, its memory kept
+  bool inOrder_ = true;         // Check: the timeline's lines came in time order
+  int lastLine_ = 0;            // the last line of the sorted timeline; 0 while there is none
   Scenario s_;
   int line_ = 0;
   bool booted_ = false;

@@ -1,5 +1,6 @@
 #include "sim/scenario/scenario_text.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,24 +33,36 @@ class FileText : public ScenarioText {
   FileText(std::FILE* file, std::string name) : file_(file), name_(std::move(name)) {}
   FileText(const FileText&) = delete;
   FileText& operator=(const FileText&) = delete;
-  ~FileText() override {
-    std::free(buffer_);
-    std::fclose(file_);
-  }
+  ~FileText() override { std::fclose(file_); }
   void rewind() override {
     if (std::fseek(file_, 0, SEEK_SET) != 0) failed();
     std::clearerr(file_);
+    pos_ = end_ = 0;
   }
+  // Lines are cut from a block read at once: a long file is read in few calls, not one a line.
   bool next(std::string& line) override {
-    errno = 0;
-    const ssize_t n = getline(&buffer_, &capacity_, file_);
-    if (n < 0) {
-      if (std::ferror(file_)) failed();
-      return false;
+    line.clear();
+    bool any = false;  // a byte of this line was seen: a last line without a '\n' is a line
+    while (true) {
+      if (pos_ < end_) {
+        const char* start = buffer_.data() + pos_;
+        const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+        if (newline) {
+          line.append(start, size_t(newline - start));
+          pos_ += size_t(newline - start) + 1;
+          return true;
+        }
+        line.append(start, end_ - pos_);
+        any = true;
+      }
+      pos_ = end_ = 0;
+      errno = 0;
+      end_ = std::fread(buffer_.data(), 1, buffer_.size(), file_);
+      if (end_ == 0) {
+        if (std::ferror(file_)) failed();
+        return any;
+      }
     }
-    const size_t size = n > 0 && buffer_[n - 1] == '\n' ? size_t(n) - 1 : size_t(n);
-    line.assign(buffer_, size);
-    return true;
   }
 
  private:
@@ -59,8 +72,9 @@ class FileText : public ScenarioText {
 
   std::FILE* file_;
   std::string name_;
-  char* buffer_ = nullptr;
-  size_t capacity_ = 0;
+  std::array<char, 64 * 1024> buffer_;
+  size_t pos_ = 0;  // the unread part of the buffer is [pos_, end_)
+  size_t end_ = 0;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "host/plist.h"
@@ -19,7 +21,12 @@ constexpr int64_t kMaxTime_ns = int64_t{1'000'000} * 1'000'000'000;
 }  // namespace
 
 bool validUtf8(std::string_view s) {
+  // Eight bytes at a time while they are all ASCII, as nearly every line is.
   size_t i = 0;
+  for (uint64_t chunk; i + sizeof chunk <= s.size(); i += sizeof chunk) {
+    std::memcpy(&chunk, s.data() + i, sizeof chunk);
+    if (chunk & 0x8080808080808080u) break;
+  }
   while (i < s.size()) {
     const unsigned char c = s[i];
     int more = 0;
@@ -52,8 +59,6 @@ bool validUtf8(std::string_view s) {
   return true;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
-
 bool allDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -76,7 +81,37 @@ std::optional<double> parseReal(std::string_view s) {
 
 bool runsIos9(const std::string& version) { return host::stringFloatValue(version) >= 9.0f; }
 
+namespace {
+
+// Plain seconds within the longest run, as a timeline line nearly always gives them ("12.345"):
+// read in one pass. Anything else, errors included, is left to the full reading.
+std::optional<int64_t> plainSeconds(std::string_view text) {
+  size_t i = 0;
+  int64_t whole = 0;
+  while (i < text.size() && i < 7 && text[i] >= '0' && text[i] <= '9')
+    whole = whole * 10 + (text[i++] - '0');
+  if (i == 0) return std::nullopt;
+  int64_t frac = 0;
+  int places = 0;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && places < 9 && text[i] >= '0' && text[i] <= '9') {
+      frac = frac * 10 + (text[i++] - '0');
+      ++places;
+    }
+    if (places == 0) return std::nullopt;
+  }
+  if (i != text.size()) return std::nullopt;
+  for (int p = places; p < 9; ++p) frac *= 10;
+  const int64_t ns = whole * 1'000'000'000 + frac;
+  if (ns > kMaxTime_ns) return std::nullopt;
+  return ns;
+}
+
+}  // namespace
+
 TimeParse parseTime(std::string_view text) {
+  if (const auto ns = plainSeconds(text)) return {ns, {}};
   size_t n = 0;
   while (n < text.size() && ((text[n] >= '0' && text[n] <= '9') || text[n] == '.')) ++n;
   const std::string_view number = text.substr(0, n);

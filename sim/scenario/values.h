@@ -12,7 +12,7 @@ namespace sim::scenario {
 // bytes have their own hex words.
 bool validUtf8(std::string_view s);
 // The blanks between words: spaces, tabs, and a carriage return left by a CRLF line end.
-bool isSpace(char c);
+inline bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 bool allDigits(std::string_view s);
 // A whole number within 64 bits, and a finite decimal number; nothing for anything else.
 std::optional<int64_t> parseInt(std::string_view s);

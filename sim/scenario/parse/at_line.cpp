@@ -9,10 +9,10 @@ Action readAtLine(const Line& line) {
   Action a;
   a.line = line.number();
   a.t_ns = line.time(1);
-  const std::string& w = line.word(2, "an action");
+  const std::string_view w = line.word(2, "an action");
   size_t next = 3;
   auto choose = [&](std::initializer_list<std::pair<const char*, ActionKind>> options) {
-    const std::string& v = line.word(3, "a word");
+    const std::string_view v = line.word(3, "a word");
     for (const auto& [name, kind] : options)
       if (line.is(3, name)) {
         a.kind = kind;
@@ -21,7 +21,7 @@ Action readAtLine(const Line& line) {
       }
     std::string list;
     for (const auto& o : options) list += (list.empty() ? "" : ", ") + std::string(o.first);
-    line.fail("bad " + w + " " + shownWord(v) + " (" + list + ")");
+    line.fail("bad " + std::string(w) + " " + shownWord(v) + " (" + list + ")");
   };
   if (line[2].quoted) {
     line.fail("unknown action " + shownWord(w));
@@ -31,7 +31,7 @@ Action readAtLine(const Line& line) {
             {"held", ActionKind::FingerHeld}});
   } else if (w == "sensor") {
     a.kind = ActionKind::Sensor;
-    const std::string& v = line.word(3, "a sensor code");
+    const std::string_view v = line.word(3, "a sensor code");
     auto code = parseInt(v);
     if (!code) line.fail("bad sensor code " + shownWord(v) + " (a whole number)");
     a.number = *code;
@@ -61,7 +61,7 @@ Action readAtLine(const Line& line) {
     a.kind = ActionKind::AppState;
     a.name = line.word(3, "a bundle identifier");
     if (!line.is(4, "state")) line.fail("expected 'state N' after the bundle identifier");
-    const std::string& v = line.word(5, "an app state");
+    const std::string_view v = line.word(5, "an app state");
     auto n = parseInt(v);
     if (!n || *n < 0 || *n > int64_t{UINT32_MAX})
       line.fail("bad app state " + shownWord(v) + " (a whole number from 0 to 4294967295)");
@@ -96,7 +96,7 @@ Action readAtLine(const Line& line) {
   } else if (w == "alert") {
     if (!line.is(3, "dismiss")) line.fail("expected 'alert dismiss N'");
     a.kind = ActionKind::AlertDismiss;
-    const std::string& v = line.word(4, "a button index");
+    const std::string_view v = line.word(4, "a button index");
     auto n = parseInt(v);
     if (!n || !allDigits(v)) line.fail("bad button index " + shownWord(v) + " (0, 1, ...)");
     a.number = *n;
@@ -131,13 +131,13 @@ Action readAtLine(const Line& line) {
           "only 'expect state' is checked at an instant; write trace expectations without 'at'");
     a.kind = ActionKind::ExpectState;
     for (size_t i = 4; i < line.size(); ++i) {
-      const std::string& kv = line[i].text;
+      const std::string_view kv = line[i].text;
       const size_t eq = kv.find('=');
       if (eq == std::string::npos || eq == 0)
         line.fail("bad state check " + shownWord(kv) + " (KEY=VALUE, such as screenOn=true)");
       // Refused before the run, as an op nothing records is, naming the keys it could be.
-      if (auto problem = unknownStateKey(kv.substr(0, eq))) line.fail(*problem);
-      a.state.push_back({kv.substr(0, eq), kv.substr(eq + 1)});
+      if (auto problem = unknownStateKey(std::string(kv.substr(0, eq)))) line.fail(*problem);
+      a.state.push_back({std::string(kv.substr(0, eq)), std::string(kv.substr(eq + 1))});
     }
     if (a.state.empty()) line.fail("expect state needs at least one KEY=VALUE");
     next = line.size();

@@ -11,7 +11,7 @@ TraceExpectation readExpectLine(const Line& line) {
   size_t i = 1;
   if (line.is(1, "sequence")) {
     e.kind = ExpectKind::Sequence;
-    for (size_t k = 2; k < line.size(); ++k) e.sequence.push_back(line[k].text);
+    for (size_t k = 2; k < line.size(); ++k) e.sequence.emplace_back(line[k].text);
     if (e.sequence.empty()) line.fail("expect sequence needs at least one op");
     return e;
   }
@@ -22,7 +22,7 @@ TraceExpectation readExpectLine(const Line& line) {
     i = 2;
   } else if (line.is(1, "count")) {
     e.kind = ExpectKind::Count;
-    const std::string& v = line.word(2, "a count");
+    const std::string v(line.word(2, "a count"));
     auto n = parseInt(v);
     if (!n || *n < 0 || !allDigits(v)) line.fail("bad count " + shownWord(v) + " (a whole number)");
     e.count = *n;
@@ -45,11 +45,11 @@ TraceExpectation readExpectLine(const Line& line) {
       ++i;
     } else if (line.is(i, "proc") || line.is(i, "by")) {
       auto& slot = t.text == "proc" ? f.proc : f.by;
-      if (slot) line.fail(t.text + " given twice");
+      if (slot) line.fail(std::string(t.text) + " given twice");
       slot = line.word(i + 1, t.text == "proc" ? "a process name" : "an image name");
       ++i;
     } else if (const size_t eq = t.text.find('='); eq != std::string::npos && eq > 0) {
-      f.args.push_back({t.text.substr(0, eq), t.text.substr(eq + 1)});
+      f.args.push_back({std::string(t.text.substr(0, eq)), std::string(t.text.substr(eq + 1))});
     } else {
       line.fail("unexpected " + shownWord(t.text) +
                 " (at T, from T1, to T2, proc P, by B or ARG=VALUE)");

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,9 +12,10 @@
 
 namespace sim::scenario {
 
-// One word of a line, its quotes and escapes resolved.
+// One word of a line, its quotes and escapes resolved: a view of the line's text, or of the
+// line's own copy when quotes, escapes or `$plugin` changed it.
 struct Word {
-  std::string text;
+  std::string_view text;
   bool quoted = false;  // any part was in double quotes: never a comment or a keyword
 };
 
@@ -22,12 +24,18 @@ class Line {
  public:
   // Splits `text` into words; a '#' outside quotes starts a comment. `$plugin` outside quotes
   // becomes `plugin`, and is refused when `plugin` is empty (no variant to stand for). Throws
-  // ParseError naming `file`:`number`. `file` must outlive the line.
+  // ParseError naming `file`:`number`. `file` and `text` must outlive the line.
   Line(std::string_view text, std::string_view file, int number, std::string_view plugin);
+  // An empty line of `file`, to be read into.
+  explicit Line(std::string_view file) : file_(file), number_(0) {}
+
+  // Splits another line into this one, as the constructor does, keeping the memory its words
+  // took: a file of many lines is read without allocating for each.
+  void read(std::string_view text, int number, std::string_view plugin);
 
   int number() const { return number_; }
-  bool empty() const { return words_.empty(); }
-  size_t size() const { return words_.size(); }
+  bool empty() const { return size_ == 0; }
+  size_t size() const { return size_; }
   const Word& operator[](size_t i) const { return words_[i]; }
 
   // The line with its variant prefix taken off: its errors name the variant that refused it.
@@ -36,7 +44,7 @@ class Line {
   // Whether word `i` is the keyword `word`; a quoted word is never a keyword.
   bool is(size_t i, std::string_view word) const;
   // Word `i`, or an error naming `what` is missing.
-  const std::string& word(size_t i, const char* what) const;
+  std::string_view word(size_t i, const char* what) const;
   // An error when there is a word at `i` or after.
   void noMore(size_t i) const;
   int64_t time(size_t i) const;
@@ -49,8 +57,17 @@ class Line {
 
  private:
   void plugin(std::string_view text, size_t& i, std::string& out, std::string_view image) const;
+  // Resolves the rest of a word that is not the line's text as it stands, from `i`.
+  void resolve(std::string_view text, size_t& i, std::string& out, bool& quoted,
+               std::string_view image) const;
+  std::string& nextCopy();
 
-  std::vector<Word> words_;
+  std::vector<Word> words_;  // the first `size_` are the line's, the rest kept for their memory
+  size_t size_ = 0;
+  // The resolved words' text; a deque, so that a view of one survives the next being added. The
+  // first `copies_` are this line's, the rest kept for their memory.
+  std::deque<std::string> copy_;
+  size_t copies_ = 0;
   std::string_view file_;
   int number_;
   std::string variantMark_;  // "[VERSION] " on a line of one variant

@@ -46,7 +46,7 @@ bool isVersion(const std::string& v) {
 
 }  // namespace
 
-bool SetupLines::starts(const std::string& word) {
+bool SetupLines::starts(std::string_view word) {
   static const std::vector<std::string> kSetup = {
       "device",         "setting", "settings-binary", "settings-bytes", "settings-fixture", "file",
       "missing-symbol", "class",   "url-scheme",      "no-package",     "variants",         "boot"};
@@ -54,7 +54,7 @@ bool SetupLines::starts(const std::string& word) {
 }
 
 void SetupLines::read(const Line& line, Scenario& s) {
-  const std::string& w = line[0].text;
+  const std::string w(line[0].text);
   if (w == "device") return device(line, s);
   if (w == "variants") return variants(line);
   if (w == "setting") return setting(line, s);
@@ -72,12 +72,12 @@ void SetupLines::read(const Line& line, Scenario& s) {
   if (w == "settings-fixture") return fixture(line, s);
   if (w == "file") return file(line, s);
   if (w == "missing-symbol") {
-    s.device.missingSymbols.push_back(line.word(1, "a symbol name"));
+    s.device.missingSymbols.emplace_back(line.word(1, "a symbol name"));
     line.noMore(2);
     return;
   }
   if (w == "class") {
-    s.device.extraClasses.push_back(line.word(1, "a class name"));
+    s.device.extraClasses.emplace_back(line.word(1, "a class name"));
     line.noMore(2);
     return;
   }
@@ -94,7 +94,7 @@ void SetupLines::variants(const Line& line) {
     line.fail("variants needs at least one version, such as 'variants 8.4 9.3.5'");
   std::map<std::string, int> seen;
   for (size_t i = 1; i < line.size(); ++i) {
-    const std::string& v = line[i].text;
+    const std::string v(line[i].text);
     if (!isVersion(v))
       line.fail("bad version " + shownWord(v) + " (digits and dots, such as 8.4 or 9.3.5)");
     if (!seen.emplace(v, int(i)).second) line.fail("variant " + shownWord(v) + " given twice");
@@ -121,9 +121,9 @@ void SetupLines::conflict(const Line& line, int other) {
 void SetupLines::device(const Line& line, Scenario& s) const {
   host::DeviceInfo& info = s.device.info;
   for (size_t i = 1; i < line.size(); i += 2) {
-    const std::string& key = line[i].text;
+    const std::string key(line[i].text);
     if (line[i].quoted) line.fail("unexpected " + shownWord(key) + " in device line");
-    const std::string& v = line.word(i + 1, "a value");
+    const std::string v(line.word(i + 1, "a value"));
     auto pick = [&](std::initializer_list<const char*> options) {
       for (const char* o : options)
         if (v == o) return;
@@ -183,7 +183,7 @@ void SetupLines::device(const Line& line, Scenario& s) const {
 
 // A scheme as links spell it: a letter, then letters, digits, '+', '-' or '.'.
 void SetupLines::urlScheme(const Line& line, Scenario& s) {
-  const std::string& scheme = line.word(1, "a link scheme");
+  const std::string scheme(line.word(1, "a link scheme"));
   line.noMore(2);
   const bool ok =
       std::isalpha(static_cast<unsigned char>(scheme[0])) &&
@@ -206,7 +206,7 @@ void SetupLines::urlScheme(const Line& line, Scenario& s) {
 
 void SetupLines::setting(const Line& line, Scenario& s) {
   settingsDictionary(line);
-  const std::string& key = line.word(1, "a setting key");
+  const std::string key(line.word(1, "a setting key"));
   host::PValue value = line.typedValue(2);
   line.noMore(4);
   auto [it, fresh] = settingLines_.emplace(key, line.number());
@@ -218,7 +218,7 @@ void SetupLines::setting(const Line& line, Scenario& s) {
 
 void SetupLines::fixture(const Line& line, Scenario& s) {
   settingsRaw(line);
-  const std::string& rel = line.word(1, "a fixture path");
+  const std::string rel(line.word(1, "a fixture path"));
   line.noMore(2);
   if (!safeRelativePath(rel))
     line.fail("fixture path " + shownWord(rel) +
@@ -246,7 +246,7 @@ void SetupLines::fixture(const Line& line, Scenario& s) {
 }
 
 void SetupLines::file(const Line& line, Scenario& s) {
-  const std::string& path = line.word(1, "a device path");
+  const std::string path(line.word(1, "a device path"));
   if (!safeDevicePath(path))
     line.fail("device path " + shownWord(path) + " must be absolute, without '..'");
   if (path == kSettingsPath) {
@@ -255,7 +255,10 @@ void SetupLines::file(const Line& line, Scenario& s) {
     fileSettingsLine_ = line.number();
   }
   std::string text;
-  for (size_t i = 2; i < line.size(); ++i) text += (i > 2 ? " " : "") + line[i].text;
+  for (size_t i = 2; i < line.size(); ++i) {
+    if (i > 2) text += ' ';
+    text += line[i].text;
+  }
   auto [it, fresh] = fileLines_.emplace(path, line.number());
   if (!fresh)
     line.fail("file " + shownWord(path) + " given twice (first at line " +

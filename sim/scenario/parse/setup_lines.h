@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,7 +26,7 @@ class SetupLines {
   explicit SetupLines(VariantsLine variants) : variants_(std::move(variants)) {}
 
   // Whether `word` starts a set-up line (`boot` included, which the parse itself reads).
-  static bool starts(const std::string& word);
+  static bool starts(std::string_view word);
   // A set-up line other than `boot`, into `s`; throws ParseError on a bad one.
   void read(const Line& line, Scenario& s);
 
