@@ -47,4 +47,10 @@ out="$("$sim" dir --quiet --junit ./dir/../dir/in.scn 2>&1)"; check junit-is-sce
 out="$("$sim" mine.scn --expect-trace saved.txt --out saved.txt 2>&1)"; check out-is-saved-trace 2 $? "$out" "--out saved.txt is the saved trace saved.txt"
 cmp -s keep.scn mine.scn && cmp -s dir/in.scn mine.scn || { echo "FAIL a refused output changed an input"; failures=$((failures + 1)); }
 "$sim" mine.scn --out saved2.txt 2>/dev/null; cmp -s saved.txt saved2.txt || { echo "FAIL the saved trace changed"; failures=$((failures + 1)); }
+# Each run's phone lives in a folder of its own under the temporary folder, gone with the run,
+# whatever the run wrote, removed or failed on.
+mkdir tmp
+TMPDIR="$work/tmp" "$sim" "$src/tests/scenarios" mine.scn fails.scn --quiet >/dev/null 2>&1
+[[ -z "$(ls -A tmp)" ]] || { echo "FAIL runs left in the temporary folder: $(ls -A tmp)"; failures=$((failures + 1)); }
+out="$(TMPDIR="$work/none" "$sim" mine.scn --quiet 2>&1)"; check tmpdir-honoured 2 $? "$out" "cannot create a temporary device root under $work/none: No such file or directory"
 exit $((failures > 0))

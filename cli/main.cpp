@@ -203,7 +203,8 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--hide", o.hide, "Hide records matching one of these globs (as --only)");
   app.add_option("--root", o.root,
                  "Device root folder, kept after the run; must be empty or absent and is "
-                 "claimed for the run (default: a temporary folder, removed at exit)");
+                 "claimed for the run (default: a temporary folder under TMPDIR when set, else "
+                 "/dev/shm or /tmp, removed at exit)");
   app.add_option("--out", o.out, "Write the trace to this file instead of standard output");
   app.add_option("--junit", o.junit, "Write a JUnit XML report to this file");
   app.add_option("--variant", o.variant,

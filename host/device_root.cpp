@@ -310,6 +310,19 @@ bool isEmptyFolder(int fd) {
 
 std::error_code errnoCode(int e) { return std::error_code(e, std::generic_category()); }
 
+// The folder holding a relative path in lexicalPath's form (names joined by single slashes), ""
+// for a name at the top. Plain string work: a std::filesystem::path parses every component again.
+std::string_view parentOf(std::string_view relative) {
+  const size_t slash = relative.rfind('/');
+  return slash == std::string_view::npos ? std::string_view() : relative.substr(0, slash);
+}
+
+// `base` (a host folder) and a relative path in lexicalPath's form joined, as operator/ would.
+void appendName(std::string& base, std::string_view relative) {
+  if (base.empty() || base.back() != '/') base += '/';
+  base += relative;
+}
+
 }  // namespace
 
 DeviceRoot::DeviceRoot(fs::path folder)
@@ -328,6 +341,12 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath) const
   return resolve(devicePath, nullptr);
 }
 
+std::string DeviceRoot::hostPath(std::string_view relative) const {
+  std::string path = folder_.native();
+  appendName(path, relative);
+  return path;
+}
+
 bool DeviceRoot::knownFolder(const std::string& relative) const {
   return !relative.empty() && deepestKnownFolder(relative) == relative;
 }
@@ -335,8 +354,8 @@ bool DeviceRoot::knownFolder(const std::string& relative) const {
 std::string DeviceRoot::deepestKnownFolder(const std::string& relative) const {
   std::lock_guard lock(memo_->mutex);
   if (!memo_->claimed) return {};
-  for (fs::path folder(relative); !folder.empty(); folder = folder.parent_path())
-    if (memo_->folders.count(folder.string()) != 0) return folder.string();
+  for (std::string_view folder = relative; !folder.empty(); folder = parentOf(folder))
+    if (std::string name(folder); memo_->folders.count(name) != 0) return name;
   return {};
 }
 
@@ -345,17 +364,17 @@ void DeviceRoot::rememberFolder(const std::string& relative) const {
   std::lock_guard lock(memo_->mutex);
   if (!memo_->claimed) return;
   if (memo_->folders.size() >= Memo::kFoldersKept) memo_->folders.clear();
-  for (fs::path folder(relative); !folder.empty(); folder = folder.parent_path())
-    if (!memo_->folders.insert(folder.string()).second) break;
+  for (std::string_view folder = relative; !folder.empty(); folder = parentOf(folder))
+    if (!memo_->folders.emplace(folder).second) break;
 }
 
 std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath,
                                             std::string* plainParent) const {
   const auto relative = lexicalPath(devicePath);
   if (!relative) return std::nullopt;
-  const fs::path host = relative->empty() ? folder_ : folder_ / *relative;
-  const fs::path relativePath(*relative);
-  const std::string parent = relativePath.parent_path().string();
+  const fs::path host = relative->empty() ? folder_ : fs::path(hostPath(*relative));
+  const std::string_view relativeView = *relative;
+  const std::string parent(parentOf(relativeView));
 
   // Symbolic links: rather than refusing every link (the phone has legitimate ones, such as
   // /var standing for /private/var), resolve the part of the path that exists and require the
@@ -366,27 +385,33 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath,
   // such folder on the way.
   const std::string start = parent.empty() ? std::string() : deepestKnownFolder(parent);
   const bool known = !start.empty() && start == parent;
-  const fs::path toWalk = start.empty() ? relativePath : relativePath.lexically_relative(start);
-  const size_t parentParts =
-      size_t(std::distance(toWalk.begin(), toWalk.end())) - (relative->empty() ? 0 : 1);
-  std::error_code ec;
-  fs::path walked = start.empty() ? folder_ : folder_ / start;
+  const std::string_view toWalk =
+      start.empty() ? relativeView : relativeView.substr(start.size() + 1);
+  const size_t walkedParts =
+      toWalk.empty() ? 0 : size_t(std::count(toWalk.begin(), toWalk.end(), '/')) + 1;
+  const size_t parentParts = walkedParts - (relative->empty() ? 0 : 1);
+  std::string walked = start.empty() ? folder_.native() : hostPath(start);
   bool linked = false;
   bool parentLinked = false;
   size_t parentFolders = 0;  // the parent's names found, in order, to be folders
   size_t part = 0;
-  for (const auto& name : toWalk) {
-    walked /= name;
+  for (size_t at = 0; at < toWalk.size();) {
+    size_t end = toWalk.find('/', at);
+    if (end == std::string_view::npos) end = toWalk.size();
+    appendName(walked, toWalk.substr(at, end - at));
+    at = end + 1;
     const bool inParent = part++ < parentParts;
-    const fs::file_status own = fs::symlink_status(walked, ec);
-    if (own.type() == fs::file_type::not_found) break;
-    if (ec) return std::nullopt;
-    if (fs::is_symlink(own)) {
+    struct stat own {};
+    if (::lstat(walked.c_str(), &own) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) break;  // the rest does not exist yet
+      return std::nullopt;
+    }
+    if (S_ISLNK(own.st_mode)) {
       linked = true;
       parentLinked = parentLinked || inParent;
-      const fs::file_status target = fs::status(walked, ec);
-      if (ec || target.type() == fs::file_type::not_found) return std::nullopt;
-    } else if (inParent && own.type() == fs::file_type::directory && parentFolders + 1 == part) {
+      struct stat target {};
+      if (::stat(walked.c_str(), &target) != 0) return std::nullopt;
+    } else if (inParent && S_ISDIR(own.st_mode) && parentFolders + 1 == part) {
       ++parentFolders;
     }
   }
@@ -400,6 +425,7 @@ std::optional<fs::path> DeviceRoot::resolve(const std::string& devicePath,
   // Without a link on the way the path is what it says: its lexical form, already inside the
   // root, is its real one (and resolving it again would cost a call per component).
   if (!linked) return host;
+  std::error_code ec;
   const fs::path real = fs::weakly_canonical(host, ec);
   if (ec || !isWithin(real, folder_)) return std::nullopt;
   return host;
@@ -600,14 +626,56 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
     if (ec) return fail(ec.value());
     if (!plainParent.empty()) rememberFolder(plainParent);
   }
+  // Each counted call either fails by plan, with errno set, or is made.
+  const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
+  // Writes the whole of `data` to `fd` (flushed when durable) and closes it: 0, or the errno of
+  // the first call that failed.
+  const auto fill = [&](int fd) {
+    int failure = 0;
+    for (size_t done = 0; done < data.size() && failure == 0;) {
+      const ssize_t n = counted([&] {
+        return static_cast<int>(
+            ::write(fd, data.data() + done, std::min<size_t>(data.size() - done, 1 << 30)));
+      });
+      if (n < 0) {
+        if (errno != EINTR) failure = errno;
+        continue;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (durable && failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
+    // close releases the descriptor even when it reports an error, so a planned failure of it
+    // still closes it for real.
+    const bool closeFaulted = injectFault();
+    const int closeError = closeFaulted ? errno : 0;
+    if ((::close(fd) != 0 || closeFaulted) && failure == 0)
+      failure = closeFaulted ? closeError : errno;
+    return failure;
+  };
+
+  // A root being filled before anything runs on it has no reader to see a file half-written: a
+  // file not there yet is written in place (O_EXCL: never through a link, never over anything).
+  // One already there is replaced the way every write replaces it.
+  if (!durable) {
+    const int fd = counted([&] {
+      return ::open(target->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    });
+    if (fd >= 0) {
+      if (const int failure = fill(fd); failure != 0) {
+        ::unlink(target->c_str());
+        return fail(failure);
+      }
+      noteFile(devicePath);
+      return true;
+    }
+    if (errno != EEXIST) return fail(errno);
+  }
+
   // A folder in the way would only show at the rename: refuse before any temporary file exists.
   struct stat st {};
   if (::lstat(target->c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(EISDIR);
   // A root being filled before anything runs on it holds no earlier write's temporary file.
   if (durable && firstSweep(target->string())) removeLeftoverTemporaries(*target);
-
-  // Each counted call either fails by plan, with errno set, or is made.
-  const auto counted = [this](auto call) { return injectFault() ? -1 : call(); };
 
   fs::path temporary;
   std::optional<WritingMark> mark;
@@ -627,25 +695,7 @@ bool DeviceRoot::write(const std::string& devicePath, const std::string& data, b
 
   // The data must be on disk before the rename makes them visible: otherwise a crash could
   // leave a complete-looking but empty settings file.
-  int failure = 0;
-  for (size_t done = 0; done < data.size() && failure == 0;) {
-    const ssize_t n = counted([&] {
-      return static_cast<int>(
-          ::write(fd, data.data() + done, std::min<size_t>(data.size() - done, 1 << 30)));
-    });
-    if (n < 0) {
-      if (errno != EINTR) failure = errno;
-      continue;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (durable && failure == 0 && counted([&] { return ::fsync(fd); }) != 0) failure = errno;
-  // close releases the descriptor even when it reports an error, so a planned failure of it
-  // still closes it for real.
-  const bool closeFaulted = injectFault();
-  const int closeError = closeFaulted ? errno : 0;
-  if ((::close(fd) != 0 || closeFaulted) && failure == 0)
-    failure = closeFaulted ? closeError : errno;
+  int failure = fill(fd);
   // A symbolic link at the target itself is replaced, not written through, as atomic writes on
   // the phone do.
   if (failure == 0 && counted([&] { return ::rename(temporary.c_str(), target->c_str()); }) != 0)
@@ -688,18 +738,18 @@ void DeviceRoot::noteFile(const std::string& devicePath) const {
 void DeviceRoot::noteFolderChain(const std::string& relativeFolder) const {
   std::lock_guard lock(memo_->mutex);
   if (!memo_->claimed) return;
-  for (fs::path folder(relativeFolder); !folder.empty(); folder = folder.parent_path())
-    if (!memo_->folderChains.insert(folder.string()).second) break;
+  for (std::string_view folder = relativeFolder; !folder.empty(); folder = parentOf(folder))
+    if (!memo_->folderChains.emplace(folder).second) break;
 }
 
 bool DeviceRoot::removeWhatItMade() const {
   const Change change(*memo_);
   std::lock_guard lock(memo_->mutex);
   if (!memo_->claimed) return false;
-  for (const std::string& file : memo_->files) ::unlink((folder_ / file).c_str());
+  for (const std::string& file : memo_->files) ::unlink(hostPath(file).c_str());
   // Deepest first; a folder that still holds something stays.
   for (auto it = memo_->folderChains.rbegin(); it != memo_->folderChains.rend(); ++it)
-    ::rmdir((folder_ / *it).c_str());
+    ::rmdir(hostPath(*it).c_str());
   memo_->files.clear();
   memo_->folderChains.clear();
   memo_->folders.clear();

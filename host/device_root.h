@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -45,7 +46,9 @@ class DeviceRoot {
                        std::error_code& error) const;
   // The same write for a root being filled before anything runs on it (a device's files before
   // boot), without the flushes that make the replacement survive a power loss: such a root is
-  // made for one run and removed after it, so durability would only cost time.
+  // made for one run and removed after it, so durability would only cost time. With no reader
+  // yet, a file not there is written in place (no temporary file, no rename; a failed write
+  // leaves no file); one already there is replaced as writeAtomically replaces it.
   bool install(const std::string& devicePath, const std::string& data) const;
   bool remove(const std::string& devicePath) const;
 
@@ -69,7 +72,8 @@ class DeviceRoot {
 
   // Fault injection, for tests. Only the file-system calls of writes are counted, in the order a
   // write makes them: the temporary file's open, each write, its fsync, its close, the rename,
-  // the folder's open and the folder's fsync. failCall(n, e) makes the n-th such call from now
+  // the folder's open and the folder's fsync (an install of a new file: its open, each write,
+  // its close). failCall(n, e) makes the n-th such call from now
   // (n >= 1) fail with errno `e` without being made; failCall(0, 0) withdraws the fault. The
   // plan is shared by copies of this root and changes no file, so it is set on a const root.
   void failCall(uint64_t n, int error) const;
@@ -100,6 +104,8 @@ class DeviceRoot {
   // every part of it that exists is a folder reached through no link; empty otherwise.
   std::optional<std::filesystem::path> resolve(const std::string& devicePath,
                                                std::string* plainParent) const;
+  // The host path of a path relative to the root, in lexicalPath's form.
+  std::string hostPath(std::string_view relative) const;
   // In a claimed root: whether `relative` is a folder already found plain, and remembering one.
   bool knownFolder(const std::string& relative) const;
   // The deepest of `relative` and the folders holding it that is known plain; empty for none.

@@ -192,6 +192,7 @@ TEST_F(DeviceRootTest, FailedWriteLeavesNoTemporaryFileAndKeepsWhatWasThere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_FALSE(root.writeAtomically(c.path, "new"));
+    EXPECT_FALSE(root.install(c.path, "new")) << "installed";
   }
   EXPECT_EQ(entries(root.folder() / "prefs"), (std::vector<std::string>{"file", "taken"}));
   EXPECT_EQ(root.read("/prefs/file"), "old");
@@ -257,18 +258,57 @@ TEST_F(DeviceRootTest, FollowsAnAbsoluteLinkThatStaysInside) {
   EXPECT_FALSE(root.exists("/data/missing"));
 }
 
-// A root filled before boot gets the same files without the flushes: the file's fsync, and the
-// folder's open and fsync, are the three calls a durable write makes on top.
-TEST_F(DeviceRootTest, InstallWritesTheFileWithoutFlushingIt) {
+// A root filled before boot gets the same files without the flushes, and a new file without a
+// temporary file to rename: its open, its write and its close are all the calls it makes, where a
+// durable write makes seven.
+TEST_F(DeviceRootTest, InstallWritesANewFileInPlaceWithoutFlushingIt) {
   const DeviceRoot root(base_ / "phone");
   ASSERT_TRUE(root.install("/prefs/installed.plist", "installed"));
   const uint64_t installCalls = root.countedCalls();
   ASSERT_TRUE(root.writeAtomically("/prefs/written.plist", "written"));
   EXPECT_EQ(root.read("/prefs/installed.plist"), "installed");
   EXPECT_EQ(root.read("/prefs/written.plist"), "written");
-  EXPECT_EQ(root.countedCalls() - installCalls, installCalls + 3);
-  EXPECT_EQ(std::distance(fs::directory_iterator(root.folder() / "prefs"), {}), 2)
+  EXPECT_EQ(installCalls, 3u) << "open, write, close";
+  EXPECT_EQ(root.countedCalls() - installCalls, 7u);
+  EXPECT_EQ(entries(root.folder() / "prefs"),
+            (std::vector<std::string>{"installed.plist", "written.plist"}))
       << "no temporary file is left";
+}
+
+// Whichever call of an install fails, the answer is no and no file is left, not even a short one.
+TEST_F(DeviceRootTest, AFailedInstallOfANewFileLeavesNoFile) {
+  const DeviceRoot root(base_ / "phone");
+  const std::string data(100'000, 'x');
+  uint64_t n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    ASSERT_LT(n, 50u) << "an install that never ends";
+    root.failCall(n, ENOSPC);
+    const bool ok = root.install("/prefs/new.plist", data);
+    if (root.faultPending()) {
+      root.failCall(0, 0);
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(root.read("/prefs/new.plist"), data);
+      break;
+    }
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(entries(root.folder() / "prefs").empty());
+  }
+  EXPECT_EQ(n, 4u) << "open, write, close";
+}
+
+// What is already there is replaced, not written into: a link at the path gives way to the new
+// file, and the file it led to keeps its bytes.
+TEST_F(DeviceRootTest, InstallReplacesALinkInsteadOfWritingThroughIt) {
+  const DeviceRoot root(base_ / "phone");
+  ASSERT_TRUE(root.install("/prefs/real.plist", "real"));
+  fs::create_symlink("real.plist", root.folder() / "prefs" / "link.plist");
+  ASSERT_TRUE(root.install("/prefs/link.plist", "new"));
+  EXPECT_EQ(readHostFile(root.folder() / "prefs" / "real.plist"), "real");
+  EXPECT_FALSE(fs::is_symlink(root.folder() / "prefs" / "link.plist"));
+  EXPECT_EQ(root.read("/prefs/link.plist"), "new");
+  EXPECT_EQ(entries(root.folder() / "prefs"),
+            (std::vector<std::string>{"link.plist", "real.plist"}));
 }
 
 TEST_F(DeviceRootTest, WritingToAFolderFailsBeforeAnyTemporaryFile) {

@@ -1,8 +1,12 @@
 #include "sim/scenario/runner.h"
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <optional>
 #include <set>
@@ -10,6 +14,7 @@
 #include <tuple>
 
 #include "host/crash.h"
+#include "host/device_root.h"
 #include "host/plist.h"
 #include "host/process.h"
 #include "sim/device.h"
@@ -38,7 +43,11 @@ std::vector<RunResult::Alive> aliveObjects(host::World& world) {
   return out;
 }
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
+// A folder of its own for a run's phone, removed with everything in it. It goes under TMPDIR when
+// the user names one; otherwise under the memory-backed /dev/shm when it can be made there, since
+// a root thrown away at exit gains nothing from a disk file system (its journal, and on a disk
+// mounted with discards a wait for the device at every folder removed); else under the system's
+// temporary folder.
 class TempFolder {
  public:
   TempFolder() = default;
@@ -46,21 +55,34 @@ class TempFolder {
   TempFolder& operator=(const TempFolder&) = delete;
   ~TempFolder() {
     if (path_.empty()) return;
+    // The claimed root knows what the run wrote: removing that leaves an empty folder without
+    // listing one. Anything it did not write sends the removal through every folder.
+    if (root_) root_->removeWhatItMade();
+    if (::rmdir(path_.c_str()) == 0) return;
     std::error_code ec;
     std::filesystem::remove_all(path_, ec);
   }
+  // The root the run claimed on this folder (a copy shares what it knows).
+  void filledThrough(const host::DeviceRoot& root) { root_ = root; }
 
   const std::filesystem::path& create() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tactora-sim-XXXXXX").string();
+    const char* named = std::getenv("TMPDIR");
+    const bool userNamed = named && *named;
+    if (!userNamed) {
+      std::string pattern = "/dev/shm/tactora-sim-XXXXXX";
+      if (mkdtemp(pattern.data())) return path_ = pattern;
+    }
+    const std::filesystem::path base = userNamed ? named : "/tmp";
+    std::string pattern = (base / "tactora-sim-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
-      throw std::runtime_error("cannot create a temporary device root under " +
-                               std::filesystem::temp_directory_path().string());
-    path_ = pattern;
-    return path_;
+      throw std::runtime_error("cannot create a temporary device root under " + base.string() +
+                               ": " + std::strerror(errno));
+    return path_ = pattern;
   }
 
  private:
   std::filesystem::path path_;
+  std::optional<host::DeviceRoot> root_;
 };
 
 // Bad input found only while running (an unknown state field, a settings file that cannot be
@@ -224,6 +246,7 @@ RunResult runScenario(const Scenario& s, const Package& package, const RunOption
     Device device(std::move(config), root);
     // The folder is the run's alone, made for it or held under its lock.
     device.world().root().claim();
+    if (options.root.empty()) temp.filledThrough(device.world().root());
     // Registered even without the package, so that `file` lines can install single images.
     for (const auto& image : package.images) device.registerImage(image);
     host::Trace& trace = device.world().trace();
