@@ -5,7 +5,8 @@
 # A measurement, not a test: nothing in it passes or fails.
 #
 #   scripts/measure.sh              # 10^4 and 10^5 gestures
-#   N=20000 scripts/measure.sh      # the whole-run rows at another size (and 10x that for memory)
+#   N=100000 scripts/measure.sh     # the whole-run rows at another size (the memory row stays
+#                                   # 10^5 against 10^4: a day of 10^6 is past the longest run)
 #   SIM=... BENCH=... SOAK=... scripts/measure.sh   # other builds, not rebuilt
 #
 # hyperfine (Debian package) is installed when missing; only this script needs it.
@@ -53,10 +54,11 @@ for variant in "--quiet" "--out $work/trace.txt" "--trace jsonl --out $work/trac
     "$(awk -v s="$s" -v n="$n" -v c="$send_ns" 'BEGIN { print s * 1e9 / n / c }')"
 done
 
-day $((n * 10)) >"$work/day10.scn"
-small=$(peak "$sim" "$work/day.scn" --quiet)
-large=$(peak "$sim" "$work/day10.scn" --quiet)
-printf 'peak memory, %d gestures against %d: %.2fx (%d KiB against %d KiB)\n' $((n * 10)) "$n" \
+day 10000 >"$work/day4.scn"
+day 100000 >"$work/day5.scn"
+small=$(peak "$sim" "$work/day4.scn" --quiet)
+large=$(peak "$sim" "$work/day5.scn" --quiet)
+printf 'peak memory, %d gestures against %d: %.2fx (%d KiB against %d KiB)\n' 100000 10000 \
   "$(awk -v a="$large" -v b="$small" 'BEGIN { print a / b }')" "$large" "$small"
 
 printf 'device version 9.3.5 model iPhone7,2 screen 375x667 passcode off\nboot\nrun 1\n' >"$work/boot.scn"
