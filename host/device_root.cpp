@@ -582,27 +582,31 @@ bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::strin
 
 bool DeviceRoot::writeAtomically(const std::string& devicePath, const std::string& data,
                                  std::error_code& error) const {
+  const uint64_t before = generation();
   if (!write(devicePath, data, true, error)) return false;
-  rememberWritten(devicePath, data);
+  rememberWritten(devicePath, data, before);
   return true;
 }
 
 bool DeviceRoot::install(const std::string& devicePath, const std::string& data) const {
   std::error_code ignored;
+  const uint64_t before = generation();
   if (!write(devicePath, data, false, ignored)) return false;
-  rememberWritten(devicePath, data);
+  rememberWritten(devicePath, data, before);
   return true;
 }
 
-void DeviceRoot::rememberWritten(const std::string& devicePath, const std::string& data) const {
+void DeviceRoot::rememberWritten(const std::string& devicePath, const std::string& data,
+                                 uint64_t before) const {
   const auto key = lexicalPath(devicePath);
   if (!key) return;
-  // The write is over and its change counted: the file holds `data` at the current count. The
-  // settings file is read back after every write of it.
+  // The write is over and its change counted: the file holds `data` at the current count, unless
+  // another change came between (the write moves the count by two, at its start and its end).
+  // The settings file is read back after every write of it.
   uint64_t generation = 0;
   {
     std::lock_guard lock(memo_->mutex);
-    if (!memo_->claimed) return;
+    if (!memo_->claimed || memo_->generation != before + 2) return;
     generation = memo_->generation;
   }
   remember(*key, generation, &data);

@@ -98,8 +98,10 @@ class DeviceRoot {
   // unless a change began since.
   void remember(const std::string& key, uint64_t generation, const std::string* bytes) const;
   // In a claimed root, after a write that put `data` in place: the file's bytes, as the next read
-  // would find them (a file this process creates is its owner's to read).
-  void rememberWritten(const std::string& devicePath, const std::string& data) const;
+  // would find them (a file this process creates is its owner's to read), when nothing but the
+  // write changed the root since the count was `before`.
+  void rememberWritten(const std::string& devicePath, const std::string& data,
+                       uint64_t before) const;
   // resolve, also naming in `plainParent` the path's parent folder (relative to the root) when
   // every part of it that exists is a folder reached through no link; empty otherwise.
   std::optional<std::filesystem::path> resolve(const std::string& devicePath,

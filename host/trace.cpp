@@ -57,6 +57,11 @@ void appendUnsigned(std::string& out, uint64_t v) {
   out.append(digits, end);
 }
 
+void appendInteger(std::string& out, int64_t i) {
+  if (i < 0) out += '-';
+  appendUnsigned(out, i < 0 ? uint64_t(0) - uint64_t(i) : uint64_t(i));
+}
+
 // Seconds, as formatSeconds gives them, added to `out`: a trace renders one per record.
 void appendSeconds(std::string& out, int64_t t_ns) {
   const bool negative = t_ns < 0;
@@ -99,9 +104,6 @@ bool anyNotPlain(const char* p) {
   return ((control | quote | backslash | w) & kHigh) != 0;
 }
 
-// A string as JSON text, quoted and escaped as the library's dump escapes it (non-ASCII text
-// left as it is). Text with bytes beyond ASCII goes through the library, which also refuses
-// invalid UTF-8 as a dump would. One pass: runs of plain bytes are copied whole.
 // Whether every byte of `s` is written as it is.
 bool allPlain(std::string_view s) {
   size_t i = 0;
@@ -114,6 +116,9 @@ bool allPlain(std::string_view s) {
   return true;
 }
 
+// A string as JSON text, quoted and escaped as the library's dump escapes it (non-ASCII text
+// left as it is). Text with bytes beyond ASCII goes through the library, which also refuses
+// invalid UTF-8 as a dump would. One pass: runs of plain bytes are copied whole.
 void appendJsonString(std::string& out, std::string_view s) {
   const size_t start = out.size();
   if (allPlain(s)) {  // most strings of a trace: names
@@ -275,12 +280,9 @@ void appendCompact(std::string& out, const Json& v) {
     case Json::value_t::number_unsigned:
       appendUnsigned(out, v.get<uint64_t>());
       return;
-    case Json::value_t::number_integer: {
-      const int64_t i = v.get<int64_t>();
-      if (i < 0) out += '-';
-      appendUnsigned(out, i < 0 ? uint64_t(0) - uint64_t(i) : uint64_t(i));
+    case Json::value_t::number_integer:
+      appendInteger(out, v.get<int64_t>());
       return;
-    }
     case Json::value_t::boolean:
       out += v.get<bool>() ? "true" : "false";
       return;
@@ -305,8 +307,7 @@ bool keyRepeated(std::span<const TraceField> fields, size_t i) {
   return false;
 }
 
-// A number, string or nothing in the text and JSON forms alike, except strings: quoted and
-// escaped in JSON, as they are in the text.
+// A string: quoted and escaped in JSON, as it is in the text.
 template <bool kJson>
 void appendString(std::string& out, std::string_view s) {
   if constexpr (kJson) {
@@ -314,12 +315,6 @@ void appendString(std::string& out, std::string_view s) {
   } else {
     out += s;
   }
-}
-
-template <bool kJson>
-void appendInteger(std::string& out, int64_t i) {
-  if (i < 0) out += '-';
-  appendUnsigned(out, i < 0 ? uint64_t(0) - uint64_t(i) : uint64_t(i));
 }
 
 // A property-list value written as the JSON host::toJson makes of it would be, in either form.
@@ -356,7 +351,7 @@ void appendPValue(std::string& out, const PValue& v) {
         if constexpr (std::is_same_v<T, bool>) {
           out += x ? "true" : "false";
         } else if constexpr (std::is_same_v<T, int64_t>) {
-          appendInteger<kJson>(out, x);
+          appendInteger(out, x);
         } else if constexpr (std::is_same_v<T, double>) {
           appendDouble(out, x);
         } else if constexpr (std::is_same_v<T, PFloat>) {
@@ -399,7 +394,7 @@ void appendValue(std::string& out, const TraceValue& value) {
         } else if constexpr (std::is_same_v<V, bool>) {
           out += v ? "true" : "false";
         } else if constexpr (std::is_same_v<V, int64_t>) {
-          appendInteger<kJson>(out, v);
+          appendInteger(out, v);
         } else if constexpr (std::is_same_v<V, uint64_t>) {
           appendUnsigned(out, v);
         } else if constexpr (std::is_same_v<V, double>) {
